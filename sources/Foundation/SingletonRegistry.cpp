@@ -1,0 +1,6 @@
+#include "Foundation/SingletonRegistry.h"
+
+SingletonRegistry& SingletonRegistry::Instance() {
+  static SingletonRegistry registry;
+  return registry;
+}

@@ -1,0 +1,73 @@
+// A named, typed value with a four-character identifier and a default. Configuration keys,
+// instrument parameters and project settings are variables; they convert to and from text,
+// which is how they are saved and restored.
+// Written on the main thread, read on the audio thread: the 32-bit value is one aligned word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Variable {
+public:
+  enum Type : int32_t { INT = 0, FLOAT = 1, BOOL = 2, CHAR_LIST = 3, STRING = 4 };
+
+  Variable(const char* name, uint32_t id, int value);
+  Variable(const char* name, uint32_t id, float value);
+  Variable(const char* name, uint32_t id, bool value);
+  Variable(const char* name, uint32_t id, const char* value);
+  Variable(const char* name, uint32_t id, const char* const* list, int size, int index);
+  virtual ~Variable() = default;
+
+  const char* GetName() const { return name_.c_str(); }
+  uint32_t GetID() const { return id_; }
+  Type GetType() const { return type_; }
+  const char* const* GetListPointer() const { return list_; }
+  int GetListSize() const { return listSize_; }
+
+  int GetInt() const;
+  float GetFloat() const;
+  bool GetBool() const;
+  // Integer, float and bool values are formatted into a buffer of the variable that the
+  // next GetString overwrites.
+  const char* GetString();
+
+  void SetInt(int value, bool notify = true);
+  void SetFloat(float value, bool notify = true);
+  void SetBool(bool value, bool notify = true);
+  void SetString(const char* text, bool notify = true);
+
+  void Reset();
+  void CopyFrom(Variable& other);
+
+  // The default given at construction, for views and purges.
+  int GetDefaultInt() const { return defaultValue_.i; }
+
+protected:
+  virtual void OnChange() {}
+
+private:
+  union Value {
+    int32_t i;
+    float f;
+    bool b;
+    int32_t index;
+  };
+
+  void Changed(bool notify) {
+    if (notify) {
+      OnChange();
+    }
+  }
+
+  std::string name_;
+  uint32_t id_;
+  Type type_;
+  Value value_;
+  Value defaultValue_;
+  const char* const* list_ = nullptr;
+  int32_t listSize_ = 0;
+  std::string stringValue_;
+  std::string stringDefault_;
+  // Large enough for "%f" of any float.
+  char buffer_[64];
+};

@@ -1,0 +1,56 @@
+// Writes and reads the save file "project:mofusav.dat": the root "VELMORA" with one element
+// per registered section, in registration order. Main thread.
+#pragma once
+
+#include "Foundation/FourCC.h"
+#include "Foundation/Services/Service.h"
+#include "Foundation/T_Singleton.h"
+#include "System/Console/Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Path;
+class PersistencyDocument;
+namespace tinyxml2 {
+class XMLElement;
+}
+
+constexpr uint32_t kPersistencyServiceType = FourCC("SVPS");
+
+class PersistencyService : public Service, public T_Singleton<PersistencyService> {
+public:
+  PersistencyService();
+
+  // Saves to "project:mofusav.dat" without ever destroying the previous save: the document
+  // goes to a temporary file in the same folder, is flushed to the device and renamed over
+  // the old file. A failure leaves the old file as it was.
+  Result Save();
+  Result Save(const Path& target);
+  // Loads "project:mofusav.dat"; false when it is missing, cannot be decoded or has no root.
+  bool Load();
+  bool Load(const Path& source);
+  // Loads a save file already in memory (plain or compressed form).
+  bool LoadFromMemory(const char* data, size_t size);
+
+  // The save file as text, as Save writes it.
+  std::string SaveToString();
+
+  // Decodes the compressed form (a 32-bit little-endian length, then the marker stream)
+  // into output. False for a damaged stream: a reference before the start, output beyond
+  // the announced length, an announced length above the limit, or a truncated stream.
+  static bool Decompress(const unsigned char* data, size_t size, std::string& output);
+
+  static constexpr uint32_t kMaxDocumentSize = 64u * 1024u * 1024u;
+
+private:
+  bool RestoreDocument(PersistencyDocument& document);
+};
+
+// Writes length bytes as "DATA" blocks of 64 under a new element named name.
+void SaveBlock(tinyxml2::XMLElement* parent, const char* name, const unsigned char* data,
+               size_t length);
+// Decodes the children of element into destination, contiguously, stopping at capacity.
+// Returns the number of bytes written.
+size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, size_t capacity);

@@ -1,0 +1,105 @@
+#include "Platform/QZSDLSystem.h"
+
+#include "Platform/SDLProcessFactory.h"
+#include "Platform/SDLTimerService.h"
+#include "Platform/UnixFileSystem.h"
+#include "System/Config.h"
+#include "System/Console/FileLogger.h"
+#include "System/Console/Trace.h"
+#include "System/FileSystem/Path.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/time.h>
+
+int32_t QZSDLSystem::GetClock() {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  if (!clockStarted_) {
+    clockStarted_ = true;
+    clockOrigin_ = now.tv_sec;
+    return static_cast<int32_t>(now.tv_usec / 1000);
+  }
+  return static_cast<int32_t>((now.tv_sec - clockOrigin_) * 1000 + now.tv_usec / 1000);
+}
+
+void* QZSDLSystem::Malloc(size_t size) { return std::malloc(size); }
+void QZSDLSystem::Free(void* pointer) { std::free(pointer); }
+void QZSDLSystem::Memset(void* pointer, int value, size_t size) {
+  std::memset(pointer, value, size);
+}
+void* QZSDLSystem::Memcpy(void* destination, const void* source, size_t size) {
+  return std::memcpy(destination, source, size);
+}
+
+void QZSDLSystem::PostQuitMessage() {
+  quitRequested_ = true;
+  // The event loop wakes on a quit event.
+  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
+}
+
+bool QZSDLSystem::Boot(int argc, char** argv) {
+  System::Install(new QZSDLSystem());
+  FileSystem::Install(new UnixFileSystem());
+  Path::SetAlias("bin", ".");
+  Path::SetAlias("root", ".");
+
+  Config* config = Config::GetInstance();
+  config->ProcessArguments(argc, argv);
+
+  static FileLogger* fileLogger = nullptr;
+  fileLogger = new FileLogger(Path("bin:mofu.log"));
+  if (fileLogger->Init().Succeeded()) {
+    Trace::GetInstance()->SetLogger(fileLogger);
+  } else {
+    delete fileLogger;
+    fileLogger = nullptr;
+  }
+  Trace::Log("SYSTEM", "Velmora starting");
+
+  // Window factory: installed here once the screen exists.
+  TimerService::Install(new SDLTimerService());
+  // Audio and MIDI service: installed here once the engine exists.
+  SysProcessFactory::Install(new SDLProcessFactory());
+
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+    const char* reason = SDL_GetError();
+    Trace::Error("Could not initialise SDL: %s", reason);
+    std::fprintf(stderr, "mofu: could not initialise SDL: %s\n", reason);
+    return false;
+  }
+  std::atexit(SDL_Quit);
+  Trace::Log("SYSTEM", "SDL initialised, video driver %s",
+             SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
+
+  // Event manager, its initialisation and the default console keys: here once input exists.
+
+  FileSystem* fs = FileSystem::GetInstance();
+  batteryFile_ = fs->Open("/proc/jz/battery", "r");
+  if (batteryFile_ == nullptr) {
+    Trace::Log("SYSTEM", "No battery file");
+  }
+  return true;
+}
+
+void QZSDLSystem::MainLoop() {
+  // The event loop runs here once the event manager exists; until then there is nothing to
+  // dispatch and the program ends after start-up.
+}
+
+void QZSDLSystem::Shutdown() {
+  Trace::Log("SYSTEM", "Shutting down");
+  // Audio: deleted here first once the engine exists.
+  if (batteryFile_ != nullptr) {
+    batteryFile_->Close();
+    delete batteryFile_;
+    batteryFile_ = nullptr;
+  }
+}

@@ -1,0 +1,34 @@
+// The system object of the console and the program's life cycle: Boot installs the platform
+// objects and reads the configuration, MainLoop runs the event loop, Shutdown releases what
+// needs releasing. Main thread.
+#pragma once
+
+#include "System/FileSystem/FileSystem.h"
+#include "System/System.h"
+
+#include <cstdint>
+
+class QZSDLSystem : public System {
+public:
+  int32_t GetClock() override;
+  int32_t GetBatteryLevel() override { return -1; }
+  void* Malloc(size_t size) override;
+  void Free(void* pointer) override;
+  void Memset(void* pointer, int value, size_t size) override;
+  void* Memcpy(void* destination, const void* source, size_t size) override;
+  void PostQuitMessage() override;
+
+  // False when SDL could not be initialised; the reason is on standard error and in the log.
+  static bool Boot(int argc, char** argv);
+  static void MainLoop();
+  static void Shutdown();
+
+  // Set by the event loop's owner; true once a quit was asked for.
+  static bool QuitRequested() { return quitRequested_; }
+
+private:
+  static inline I_File* batteryFile_ = nullptr;
+  static inline long clockOrigin_ = 0;
+  static inline bool clockStarted_ = false;
+  static inline bool quitRequested_ = false;
+};

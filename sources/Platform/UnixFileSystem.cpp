@@ -1,0 +1,156 @@
+#include "Platform/UnixFileSystem.h"
+
+#include "System/Console/Trace.h"
+#include "System/FileSystem/Path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+UnixFile::~UnixFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+  }
+}
+
+int UnixFile::Read(void* buffer, int size, int count) {
+  if (file_ == nullptr || size <= 0 || count <= 0) {
+    return 0;
+  }
+  return static_cast<int>(std::fread(buffer, size, count, file_));
+}
+
+int UnixFile::Write(const void* buffer, int size, int count) {
+  if (file_ == nullptr || size <= 0 || count <= 0) {
+    return 0;
+  }
+  return static_cast<int>(std::fwrite(buffer, size, count, file_));
+}
+
+void UnixFile::Printf(const char* format, ...) {
+  if (file_ == nullptr) {
+    return;
+  }
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(file_, format, arguments);
+  va_end(arguments);
+}
+
+void UnixFile::Seek(long offset, int origin) {
+  if (file_ != nullptr) {
+    std::fseek(file_, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+  }
+}
+
+long UnixFile::Tell() { return file_ != nullptr ? std::ftell(file_) : -1; }
+
+bool UnixFile::Close() {
+  if (file_ == nullptr) {
+    return true;
+  }
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  // fsync of a file opened for reading is harmless; for a written file it is what makes
+  // a save survive a power cut.
+  if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF) {
+    ok = false;
+  }
+  if (std::fclose(file_) != 0) {
+    ok = false;
+  }
+  file_ = nullptr;
+  return ok;
+}
+
+I_File* UnixFileSystem::Open(const char* path, const char* mode) {
+  const char* cmode = nullptr;
+  switch (mode != nullptr ? mode[0] : '\0') {
+  case 'r':
+    cmode = "rb";
+    break;
+  case 'w':
+    cmode = "wb";
+    break;
+  default:
+    Trace::Error("Invalid mode: %s", mode != nullptr ? mode : "");
+    return nullptr;
+  }
+  FILE* file = std::fopen(path, cmode);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  return new UnixFile(file);
+}
+
+I_Dir* UnixFileSystem::OpenDir(const char* path) { return new UnixDir(path); }
+
+Result UnixFileSystem::MakeDir(const char* path) {
+  if (mkdir(path, 0700) != 0) {
+    return Result(std::string("Could not create path ") + path + " (errno:" +
+                  std::to_string(errno) + ")");
+  }
+  return Result::NoError;
+}
+
+void UnixFileSystem::Delete(const char* path) { std::remove(path); }
+
+FileType UnixFileSystem::GetFileType(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0) {
+    return FT_NONE;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return FT_DIR;
+  }
+  if (S_ISREG(info.st_mode)) {
+    return FT_FILE;
+  }
+  return FT_NONE;
+}
+
+bool UnixFileSystem::Rename(const char* source, const char* destination) {
+  if (std::rename(source, destination) != 0) {
+    return false;
+  }
+  // Make the new directory entry durable too.
+  std::string target = destination;
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor >= 0) {
+    fsync(descriptor);
+    close(descriptor);
+  }
+  return true;
+}
+
+void UnixDir::GetContent(const char* pattern) {
+  Empty();
+  DIR* folder = opendir(path_.c_str());
+  if (folder == nullptr) {
+    Trace::Error("Failed to open %s", path_.c_str());
+    return;
+  }
+  // Names are copied into strings of their own length, so entries of any length list.
+  while (struct dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!WildcardMatch(pattern, lower.c_str())) {
+      continue;
+    }
+    std::string full = path_;
+    if (full.empty() || full.back() != '/') {
+      full += '/';
+    }
+    full += name;
+    Insert(new Path(full));
+  }
+  closedir(folder);
+}

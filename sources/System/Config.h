@@ -1,0 +1,22 @@
+// The program's settings: text keys from "bin:config.xml" and from key=value arguments,
+// kept in reading order. Built on the main thread at start-up, then only read.
+#pragma once
+
+#include "Foundation/T_Singleton.h"
+#include "Foundation/Variables/VariableContainer.h"
+
+class Config : public T_Singleton<Config>, public VariableContainer {
+public:
+  Config();
+
+  // The text of a key, or none. Logs the value found under "CONFIG".
+  const char* GetValue(const char* key);
+  void ProcessArguments(int argc, char** argv);
+
+  // Reads a configuration document from memory; used by the constructor and by the fuzzer.
+  void ReadDocument(const char* text, size_t length);
+
+private:
+  // Sets the first key of that name, or appends a new one.
+  void SetKey(const char* key, const char* value);
+};
