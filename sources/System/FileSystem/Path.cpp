@@ -51,11 +51,6 @@ Path& Path::operator=(const Path& other) {
   return *this;
 }
 
-const char* Path::GetPath() {
-  resolved_ = Resolve(text_);
-  return resolved_.c_str();
-}
-
 std::string Path::GetPath() const { return Resolve(text_); }
 
 std::string Path::GetCanonicalPath() const {

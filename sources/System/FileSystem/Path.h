@@ -18,8 +18,7 @@ public:
   Path& operator=(const Path& other);
   virtual ~Path() = default;
 
-  // The resolved path; the result is kept in the object until the next call.
-  const char* GetPath();
+  // The resolved path.
   std::string GetPath() const;
   std::string GetCanonicalPath() const;
   std::string GetName() const;
@@ -41,7 +40,6 @@ private:
   FileType GetKind();
 
   std::string text_;
-  std::string resolved_;
   bool kindKnown_ = false;
   FileType kind_ = FT_NONE;
 };

@@ -1,0 +1,83 @@
+#include "System/Config.h"
+#include "System/FileSystem/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Each test builds its own Config from a config.xml in a scratch folder named by "bin".
+struct ConfigFixture : ::testing::Test {
+  void Write(const std::string& xml) {
+    std::ofstream("config.xml") << xml;
+  }
+  void SetUp() override {
+    Path::SetAlias("bin", ".");
+    std::remove("config.xml");
+  }
+  void TearDown() override { std::remove("config.xml"); }
+};
+
+TEST_F(ConfigFixture, ReadsValueThenVALUEAndEitherRoot) {
+  Write("<CONFIG><INVERT value='YES'/><VOLUME VALUE='80abc'/><BOTH value='a' VALUE='b'/>"
+        "<EMPTY value=''/><NONE other='x'/><NESTED value='1'><CHILD value='2'/></NESTED>"
+        "</CONFIG>");
+  Config config;
+  EXPECT_STREQ(config.GetValue("INVERT"), "YES");
+  EXPECT_EQ(config.FindVariable("VOLUME")->GetInt(), 80);
+  EXPECT_STREQ(config.GetValue("BOTH"), "a");
+  ASSERT_NE(config.GetValue("EMPTY"), nullptr);
+  EXPECT_STREQ(config.GetValue("EMPTY"), "");
+  EXPECT_EQ(config.GetValue("NONE"), nullptr);
+  EXPECT_EQ(config.GetValue("CHILD"), nullptr);
+  EXPECT_EQ(config.GetValue("invert"), nullptr);
+
+  Write("<QZCONFIG><KEYDELAY value='250'/></QZCONFIG>");
+  Config legacy;
+  EXPECT_STREQ(legacy.GetValue("KEYDELAY"), "250");
+
+  Write("<OTHER><KEYDELAY value='250'/></OTHER>");
+  Config foreign;
+  EXPECT_EQ(foreign.Size(), 0);
+}
+
+TEST_F(ConfigFixture, MissingOrMalformedFileGivesNoKeys) {
+  Config missing;
+  EXPECT_EQ(missing.Size(), 0);
+  Write("<CONFIG><INVERT value='YES'></CONFIG");
+  Config malformed;
+  EXPECT_EQ(malformed.Size(), 0);
+}
+
+TEST_F(ConfigFixture, ArgumentsOverrideTheFirstKeyOrAddNewOnes) {
+  Write("<CONFIG><INVERT value='YES'/><INVERT value='MAYBE'/></CONFIG>");
+  Config config;
+  const char* argv[] = {"mofu", "INVERT=NO", "--ROOTFOLDER=/mnt/music", "KEYDELAY",
+                        "=YES", "-A=b=c"};
+  config.ProcessArguments(6, const_cast<char**>(argv));
+  EXPECT_STREQ(config.GetValue("INVERT"), "NO");
+  EXPECT_STREQ(config.GetValue("ROOTFOLDER"), "/mnt/music");
+  EXPECT_EQ(config.GetValue("KEYDELAY"), nullptr);
+  EXPECT_STREQ(config.GetValue(""), "YES");
+  EXPECT_STREQ(config.GetValue("A"), "b=c");
+  // The second INVERT of the file is still there, untouched, behind the first.
+  int inverts = 0;
+  for (auto* node = config.Head(); node != nullptr; node = node->next) {
+    if (std::strcmp(node->item->GetName(), "INVERT") == 0) {
+      inverts++;
+    }
+  }
+  EXPECT_EQ(inverts, 2);
+}
+
+TEST_F(ConfigFixture, ReadDocumentSurvivesGarbage) {
+  Config config;
+  const char garbage[] = "\x00\xff<CONFIG><<<>>";
+  config.ReadDocument(garbage, sizeof(garbage));
+  EXPECT_EQ(config.Size(), 0);
+}
+
+} // namespace
