@@ -1,0 +1,338 @@
+#include "Model/Persistency/PersistencyDocument.h"
+#include "Model/Persistency/PersistencyService.h"
+#include "Model/Persistency/Persistent.h"
+#include "Platform/UnixFileSystem.h"
+#include "System/Console/Trace.h"
+#include "System/FileSystem/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include <tinyxml2.h>
+#include <vector>
+
+namespace {
+
+struct Capture : Trace::Logger {
+  void AddLine(const char* line) override { lines.push_back(line); }
+  bool Has(const std::string& text) const {
+    for (auto& line : lines) {
+      if (line.find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+// A section holding one byte array and remembering the document version it saw.
+struct Section : Persistent {
+  Section(const char* name, size_t size) : Persistent(name), bytes(size, 0) {}
+  void SaveContent(tinyxml2::XMLElement* element) override {
+    SaveBlock(element, "BYTES", bytes.data(), bytes.size());
+    element->SetAttribute("VERSION", 42);
+  }
+  void RestoreContent(tinyxml2::XMLElement* element) override {
+    restores++;
+    PersistencyDocument* document = PersistencyDocument::Of(element);
+    versionSeen = document != nullptr ? document->GetVersion() : -1;
+    if (document != nullptr && element->Attribute("VERSION") != nullptr) {
+      document->SetVersion(element->IntAttribute("VERSION"));
+    }
+    tinyxml2::XMLElement* block = element->FirstChildElement("BYTES");
+    if (block != nullptr) {
+      std::fill(bytes.begin(), bytes.end(), 0xEE);
+      restored = RestoreBlock(block, bytes.data(), bytes.size());
+    }
+  }
+  std::vector<unsigned char> bytes;
+  int restores = 0;
+  int versionSeen = -2;
+  size_t restored = 0;
+};
+
+struct PersistencyFixture : ::testing::Test {
+  void SetUp() override {
+    if (FileSystem::GetInstance() == nullptr) {
+      FileSystem::Install(new UnixFileSystem());
+    }
+    PersistencyService::GetInstance();
+    char pattern[] = "/tmp/velmora-save-XXXXXX";
+    folder = mkdtemp(pattern);
+    Path::SetAlias("project", folder.c_str());
+    previous = Trace::GetInstance()->SetLogger(&capture);
+  }
+  void TearDown() override {
+    Trace::GetInstance()->SetLogger(previous);
+    std::string command = "chmod -R u+w '" + folder + "'; rm -rf '" + folder + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+  std::string SaveFile() const { return folder + "/mofusav.dat"; }
+  void Write(const std::string& content) const {
+    std::ofstream(SaveFile(), std::ios::binary) << content;
+  }
+  std::string Read() const {
+    std::ifstream in(SaveFile(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  PersistencyService& service() { return *PersistencyService::GetInstance(); }
+
+  std::string folder;
+  Capture capture;
+  Trace::Logger* previous = nullptr;
+};
+
+// Encodes bytes under a scratch element and returns the element for inspection.
+struct Encoded {
+  explicit Encoded(const std::vector<unsigned char>& bytes) {
+    root = document.NewElement("ROOT");
+    document.InsertEndChild(root);
+    SaveBlock(root, "NOTES", bytes.data(), bytes.size());
+    block = root->FirstChildElement("NOTES");
+  }
+  std::vector<tinyxml2::XMLElement*> Children() const {
+    std::vector<tinyxml2::XMLElement*> children;
+    for (auto* c = block->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+      children.push_back(c);
+    }
+    return children;
+  }
+  tinyxml2::XMLDocument document;
+  tinyxml2::XMLElement* root;
+  tinyxml2::XMLElement* block;
+};
+
+TEST(SaveBlock, UniformBlocksAreShortAndOthersHex) {
+  Encoded ff(std::vector<unsigned char>(2048, 0xFF));
+  auto children = ff.Children();
+  ASSERT_EQ(children.size(), 32u);
+  for (auto* c : children) {
+    EXPECT_STREQ(c->Name(), "DATA");
+    EXPECT_EQ(c->IntAttribute("VALUE"), 255);
+    EXPECT_EQ(c->IntAttribute("LENGTH"), 64);
+    EXPECT_EQ(c->GetText(), nullptr);
+  }
+
+  std::vector<unsigned char> mixed(4080);
+  for (size_t i = 0; i < mixed.size(); i++) {
+    mixed[i] = static_cast<unsigned char>(i % 7);
+  }
+  Encoded partial(mixed);
+  children = partial.Children();
+  ASSERT_EQ(children.size(), 64u);
+  EXPECT_EQ(std::string(children[62]->GetText()).size(), 128u);
+  EXPECT_EQ(std::string(children[63]->GetText()).size(), 96u);
+
+  std::vector<unsigned char> one(64, 0);
+  one[1] = 1;
+  Encoded hex(one);
+  EXPECT_EQ(std::string(hex.Children()[0]->GetText()), "0001" + std::string(124, '0'));
+
+  Encoded zeros(std::vector<unsigned char>(32, 0));
+  ASSERT_EQ(zeros.Children().size(), 1u);
+  EXPECT_EQ(zeros.Children()[0]->IntAttribute("VALUE"), 0);
+  EXPECT_EQ(zeros.Children()[0]->IntAttribute("LENGTH"), 32);
+
+  std::vector<unsigned char> tail(65, 0xAB);
+  tail[0] = 1;
+  Encoded single(tail);
+  EXPECT_EQ(single.Children()[1]->IntAttribute("VALUE"), 0xAB);
+  EXPECT_EQ(single.Children()[1]->IntAttribute("LENGTH"), 1);
+}
+
+TEST(RestoreBlock, MixesFormsAndStopsAtTheDestinationSize) {
+  tinyxml2::XMLDocument document;
+  document.Parse("<B><DATA VALUE='255' LENGTH='10'/><DATA>0102</DATA><DATA/>"
+                 "<DATA>aBf</DATA><OTHER>03</OTHER></B>");
+  unsigned char destination[20];
+  std::fill(std::begin(destination), std::end(destination), 0x55);
+  size_t written = RestoreBlock(document.FirstChildElement(), destination, 20);
+  ASSERT_EQ(written, 14u);
+  for (int i = 0; i < 10; i++) {
+    EXPECT_EQ(destination[i], 0xFF);
+  }
+  EXPECT_EQ(destination[10], 0x01);
+  EXPECT_EQ(destination[11], 0x02);
+  EXPECT_EQ(destination[12], 0xAB) << "lower-case digits read like upper-case ones";
+  EXPECT_EQ(destination[13], 0x03) << "children are not checked for their name";
+  EXPECT_EQ(destination[14], 0x55);
+
+  Capture capture;
+  Trace::Logger* previous = Trace::GetInstance()->SetLogger(&capture);
+  document.Parse("<B><DATA VALUE='1' LENGTH='3'/><DATA>02030405</DATA>"
+                 "<DATA VALUE='9' LENGTH='99999999'/><DATA VALUE='9' LENGTH='-5'/></B>");
+  unsigned char small[6] = {0, 0, 0, 0, 0, 0x77};
+  EXPECT_EQ(RestoreBlock(document.FirstChildElement(), small, 5), 5u);
+  Trace::GetInstance()->SetLogger(previous);
+  EXPECT_EQ(small[3], 0x02);
+  EXPECT_EQ(small[4], 0x03);
+  EXPECT_EQ(small[5], 0x77);
+  EXPECT_TRUE(capture.Has("[*ERROR*] B holds more than its 5 bytes"));
+}
+
+std::string Compressed(uint32_t length, const std::vector<unsigned char>& stream) {
+  std::string data;
+  for (int i = 0; i < 4; i++) {
+    data += static_cast<char>((length >> (8 * i)) & 0xFF);
+  }
+  data.append(stream.begin(), stream.end());
+  return data;
+}
+
+bool Decode(const std::string& data, std::string& out) {
+  return PersistencyService::Decompress(reinterpret_cast<const unsigned char*>(data.data()),
+                                        data.size(), out);
+}
+
+TEST(Decompress, BackReferencesMayOverlapTheirOutput) {
+  std::string out;
+  ASSERT_TRUE(Decode(Compressed(5, {0x7E, 0x41, 0x42, 0x7E, 0x03, 0x02}), out));
+  EXPECT_EQ(out, "ABABA");
+  ASSERT_TRUE(Decode(Compressed(3, {0x7E, 0x7E, 0x00, 0x41, 0x7E, 0x00}), out));
+  EXPECT_EQ(out, "~A~");
+  // Multi-byte numbers: length 130 = 0x81 0x02, offset 1.
+  ASSERT_TRUE(Decode(Compressed(131, {0x7E, 0x5A, 0x7E, 0x81, 0x02, 0x01}), out));
+  EXPECT_EQ(out, std::string(131, 'Z'));
+  ASSERT_TRUE(Decode(Compressed(1, {0x7E, 0x41, 0x7E, 0x01, 0x01}), out) == false);
+}
+
+TEST(Decompress, RejectsDamagedStreams) {
+  Capture capture;
+  Trace::Logger* previous = Trace::GetInstance()->SetLogger(&capture);
+  struct {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"reference before the start", Compressed(4, {0x7E, 0x41, 0x7E, 0x03, 0x02})},
+      {"zero offset", Compressed(4, {0x7E, 0x41, 0x7E, 0x03, 0x00})},
+      {"past the announced length", Compressed(3, {0x7E, 0x41, 0x42, 0x43, 0x44})},
+      {"reference past the announced length", Compressed(4, {0x7E, 0x41, 0x7E, 0x09, 0x01})},
+      {"over 64 MiB", Compressed(0x04000001, {0x7E, 0x41})},
+      {"marker at the end", Compressed(2, {0x7E, 0x41, 0x7E})},
+      {"number cut short", Compressed(9, {0x7E, 0x41, 0x7E, 0x85})},
+      {"endless number", Compressed(9, {0x7E, 0x41, 0x7E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01})},
+      {"shorter than announced", Compressed(10, {0x7E, 0x41, 0x42})},
+      {"header only", std::string("\x05\x00\x00", 3)},
+  };
+  for (auto& c : cases) {
+    std::string out;
+    EXPECT_FALSE(Decode(c.data, out)) << c.what;
+  }
+  Trace::GetInstance()->SetLogger(previous);
+  EXPECT_TRUE(capture.Has("could not allocate space for 67108865 bytes"));
+}
+
+TEST_F(PersistencyFixture, SavesSectionsInRegistrationOrderAndRestoresInAnyOrder) {
+  Section first("FIRST", 100), second("SECOND", 3);
+  for (size_t i = 0; i < first.bytes.size(); i++) {
+    first.bytes[i] = static_cast<unsigned char>(i < 64 ? 9 : i);
+  }
+  second.bytes = {1, 2, 3};
+  ASSERT_TRUE(service().Save().Succeeded());
+  std::string saved = Read();
+  EXPECT_EQ(saved.rfind("<VELMORA>", 0), 0u) << "no XML declaration before the root";
+  EXPECT_LT(saved.find("<FIRST"), saved.find("<SECOND"));
+
+  // Another order, an unclaimed section and an extra top-level element still load.
+  size_t a = saved.find("<FIRST"), b = saved.find("<SECOND");
+  size_t aEnd = saved.find("</FIRST>") + 8, bEnd = saved.find("</SECOND>") + 9;
+  std::string reordered = "<OTHER/>\n<VELMORA><UNKNOWN><DATA>00</DATA></UNKNOWN>" +
+                          saved.substr(b, bEnd - b) + saved.substr(a, aEnd - a) + "</VELMORA>";
+  Write(reordered);
+  std::vector<unsigned char> expected = first.bytes;
+  std::fill(first.bytes.begin(), first.bytes.end(), 0);
+  ASSERT_TRUE(service().Load());
+  EXPECT_EQ(first.bytes, expected);
+  EXPECT_EQ(second.bytes, (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(first.restores, 1);
+  // SECOND came first and set the version that FIRST then saw.
+  EXPECT_EQ(second.versionSeen, 0);
+  EXPECT_EQ(first.versionSeen, 42);
+}
+
+TEST_F(PersistencyFixture, LoadReportsMissingUnreadableAndRootlessFiles) {
+  Section only("ONLY", 4);
+  EXPECT_FALSE(service().Load());
+  EXPECT_TRUE(capture.lines.empty()) << "a missing save file is no error";
+
+  Write("<NOTVELMORA/>");
+  EXPECT_FALSE(service().Load());
+  EXPECT_TRUE(capture.Has("[*ERROR*] could not find master node"));
+
+  Write("garbage that is neither XML nor compressed");
+  capture.lines.clear();
+  EXPECT_FALSE(service().Load());
+  EXPECT_FALSE(capture.lines.empty());
+  EXPECT_EQ(only.restores, 0);
+}
+
+TEST_F(PersistencyFixture, LoadsTheCompressedForm) {
+  Section only("ONLY", 2);
+  std::string plain = "<VELMORA><ONLY><BYTES><DATA>ABAB</DATA></BYTES></ONLY></VELMORA>";
+  std::vector<unsigned char> stream = {0x01};
+  stream.insert(stream.end(), plain.begin(), plain.end());
+  Write(Compressed(static_cast<uint32_t>(plain.size()), stream));
+  ASSERT_TRUE(service().Load());
+  EXPECT_EQ(only.bytes, (std::vector<unsigned char>{0xAB, 0xAB}));
+}
+
+TEST_F(PersistencyFixture, FailedSaveKeepsThePreviousFileAndSaysWhy) {
+  Section only("ONLY", 4);
+  Write("previous save");
+  // A folder where the temporary file would go makes the write fail, even for root.
+  ASSERT_EQ(mkdir((SaveFile() + ".tmp").c_str(), 0700), 0);
+  Result result = service().Save();
+  EXPECT_TRUE(result.Failed());
+  EXPECT_NE(result.GetDescription().find("mofusav.dat"), std::string::npos);
+  EXPECT_EQ(Read(), "previous save");
+  rmdir((SaveFile() + ".tmp").c_str());
+
+  ASSERT_TRUE(service().Save().Succeeded());
+  EXPECT_NE(Read().find("<ONLY"), std::string::npos);
+  EXPECT_FALSE(Path(SaveFile() + ".tmp").Exists());
+}
+
+// A file system whose files accept every write but fail to reach the device, as a full
+// memory card does.
+struct FullDevice : UnixFileSystem {
+  struct FailingFile : I_File {
+    explicit FailingFile(I_File* inner) : inner(inner) {}
+    int Read(void* b, int s, int c) override { return inner->Read(b, s, c); }
+    int Write(const void* b, int s, int c) override { return inner->Write(b, s, c); }
+    void Printf(const char*, ...) override {}
+    void Seek(long o, int w) override { inner->Seek(o, w); }
+    long Tell() override { return inner->Tell(); }
+    bool Close() override {
+      inner->Close();
+      return false;
+    }
+    std::unique_ptr<I_File> inner;
+  };
+  I_File* Open(const char* path, const char* mode) override {
+    I_File* file = UnixFileSystem::Open(path, mode);
+    return file != nullptr && mode[0] == 'w' ? new FailingFile(file) : file;
+  }
+};
+
+TEST_F(PersistencyFixture, WriteThatDoesNotReachTheDeviceIsAFailure) {
+  Section only("ONLY", 4);
+  Write("previous save");
+  FileSystem* real = FileSystem::GetInstance();
+  FullDevice full;
+  FileSystem::Install(&full);
+  Result result = service().Save();
+  FileSystem::Install(real);
+  EXPECT_TRUE(result.Failed());
+  EXPECT_EQ(Read(), "previous save");
+  EXPECT_FALSE(Path(SaveFile() + ".tmp").Exists());
+}
+
+} // namespace
