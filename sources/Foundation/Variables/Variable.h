@@ -44,6 +44,12 @@ public:
 
 protected:
   virtual void OnChange() {}
+  // Replaces the choices of a choice variable whose list lives elsewhere and changes size
+  // (the sample choice follows the sample pool). The index is kept; no notification.
+  void SetList(const char* const* list, int size) {
+    list_ = list;
+    listSize_ = size;
+  }
 
 private:
   union Value {

@@ -1,0 +1,219 @@
+#include "Model/Instruments/InstrumentBank.h"
+#include "Model/Section.h"
+
+#include "Model/Instruments/I_SampleEngine.h"
+#include "Model/Instruments/MidiInstrument.h"
+#include "Model/Instruments/SampleInstrument.h"
+#include "Model/Instruments/SampleVariable.h"
+#include "Model/Persistency/PersistencyDocument.h"
+#include "Model/Samples/SamplePool.h"
+#include "System/Config.h"
+#include "System/Console/Trace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <tinyxml2.h>
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// Two upper-case hexadecimal digits, or -1.
+int ReadId(const char* text) {
+  if (text == nullptr || text[0] == '\0' || text[1] == '\0' || text[2] != '\0') {
+    return -1;
+  }
+  int high = HexDigit(text[0]);
+  int low = HexDigit(text[1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+InstrumentBank::InstrumentBank() : Persistent(SectionName("INSTRUMENTBANK")) {
+  // The legacy downsampling belongs to the project whose file asks for it.
+  SampleInstrument::SetDownsamplingLegacy(false);
+  for (int i = 0; i < MAX_INSTRUMENT_COUNT; i++) {
+    instruments_[i] = Create(i < MAX_SAMPLEINSTRUMENT_COUNT ? IT_SAMPLE : IT_MIDI, i);
+  }
+  Trace::Debug("All instrument loaded");
+}
+
+InstrumentBank::~InstrumentBank() = default;
+
+std::unique_ptr<I_Instrument> InstrumentBank::Create(InstrumentType type, int index) {
+  if (type == IT_SAMPLE) {
+    return std::make_unique<SampleInstrument>(index);
+  }
+  auto midi = std::make_unique<MidiInstrument>();
+  if (index >= MAX_SAMPLEINSTRUMENT_COUNT) {
+    midi->SetChannel(index - MAX_SAMPLEINSTRUMENT_COUNT);
+  }
+  return midi;
+}
+
+void InstrumentBank::AssignDefaultSamples() {
+  int count = SamplePool::GetInstance()->GetNameListSize();
+  for (int i = 0; i < MAX_SAMPLEINSTRUMENT_COUNT; i++) {
+    I_Instrument* instrument = instruments_[i].get();
+    if (instrument->GetType() != IT_SAMPLE) {
+      continue;
+    }
+    auto* sample = static_cast<SampleInstrument*>(instrument);
+    sample->SetSample(i < count ? i : -1);
+    // While a project loads, watched variables do not notify, so the change would never
+    // reach the instrument and "end" would stay 0: a silent instrument.
+    if (!WatchedVariable::IsEnabled()) {
+      sample->ApplySampleChange();
+    }
+  }
+}
+
+void InstrumentBank::Init() {
+  for (auto& instrument : instruments_) {
+    instrument->Init();
+  }
+}
+
+void InstrumentBank::OnStart() {
+  for (auto& instrument : instruments_) {
+    instrument->OnStart();
+  }
+  I_SampleEngine* engine = I_SampleEngine::GetInstance();
+  if (engine != nullptr) {
+    engine->OnBankStart();
+  }
+}
+
+unsigned short InstrumentBank::GetNextFreeInstrument() {
+  for (int i = 0; i < MAX_SAMPLEINSTRUMENT_COUNT; i++) {
+    Variable* sample = instruments_[i]->FindVariable(SIP_SAMPLE);
+    if (sample != nullptr && sample->GetInt() == -1) {
+      return static_cast<unsigned short>(i);
+    }
+  }
+  return NO_MORE_INSTRUMENT;
+}
+
+unsigned short InstrumentBank::Clone(int index) {
+  unsigned short free = GetNextFreeInstrument();
+  if (free == NO_MORE_INSTRUMENT || free == index || index < 0 || index >= MAX_INSTRUMENT_COUNT) {
+    return NO_MORE_INSTRUMENT;
+  }
+  I_Instrument* source = instruments_[index].get();
+  instruments_[free] = Create(source->GetType(), free);
+  I_Instrument* copy = instruments_[free].get();
+  for (auto* node = source->Head(); node != nullptr; node = node->next) {
+    Variable* target = copy->FindVariable(node->item->GetID());
+    if (target != nullptr) {
+      target->CopyFrom(*node->item);
+    }
+  }
+  return free;
+}
+
+void InstrumentBank::SaveContent(tinyxml2::XMLElement* element) {
+  tinyxml2::XMLDocument* document = element->GetDocument();
+  for (int i = 0; i < MAX_INSTRUMENT_COUNT; i++) {
+    I_Instrument* instrument = instruments_[i].get();
+    if (instrument->IsEmpty()) {
+      continue;
+    }
+    tinyxml2::XMLElement* node = document->NewElement("INSTRUMENT");
+    element->InsertEndChild(node);
+    char id[3];
+    std::snprintf(id, sizeof(id), "%02X", i);
+    node->SetAttribute("ID", id);
+    node->SetAttribute("TYPE", instrument->GetType() == IT_SAMPLE ? "Sample" : "Midi");
+    for (auto* v = instrument->Head(); v != nullptr; v = v->next) {
+      tinyxml2::XMLElement* param = document->NewElement("PARAM");
+      node->InsertEndChild(param);
+      param->SetAttribute("NAME", v->item->GetName());
+      param->SetAttribute("VALUE", v->item->GetString());
+    }
+  }
+}
+
+void InstrumentBank::RestoreContent(tinyxml2::XMLElement* element) {
+  PersistencyDocument* document = PersistencyDocument::Of(element);
+  int version = document != nullptr ? document->GetVersion() : 0;
+  if (version < 130 && Config::GetInstance()->GetValue("LEGACYDOWNSAMPLING") != nullptr) {
+    SampleInstrument::SetDownsamplingLegacy(true);
+    Trace::Log("CONFIG", "Enabling downsampling legacy");
+  }
+
+  for (tinyxml2::XMLElement* node = element->FirstChildElement("INSTRUMENT"); node != nullptr;
+       node = node->NextSiblingElement("INSTRUMENT")) {
+    int id = ReadId(node->Attribute("ID"));
+    if (id < 0) {
+      Trace::Error("Ignoring instrument with ID %s",
+                   node->Attribute("ID") != nullptr ? node->Attribute("ID") : "(none)");
+      continue;
+    }
+    if (id >= MAX_INSTRUMENT_COUNT) {
+      continue;
+    }
+    InstrumentType type = id < MAX_SAMPLEINSTRUMENT_COUNT ? IT_SAMPLE : IT_MIDI;
+    const char* typeText = node->Attribute("TYPE");
+    if (typeText != nullptr) {
+      if (std::strcmp(typeText, "Sample") == 0) {
+        type = IT_SAMPLE;
+      } else if (std::strcmp(typeText, "Midi") == 0) {
+        type = IT_MIDI;
+      } else {
+        // Not one of the two kinds: the slot keeps the kind its number gives it.
+        Trace::Error("Instrument %02X has unknown type %s; restored as %s", id, typeText,
+                     type == IT_SAMPLE ? "Sample" : "Midi");
+      }
+    }
+    if (instruments_[id]->GetType() != type) {
+      instruments_[id] = Create(type, id);
+    }
+    I_Instrument* instrument = instruments_[id].get();
+
+    for (tinyxml2::XMLElement* param = node->FirstChildElement("PARAM"); param != nullptr;
+         param = param->NextSiblingElement("PARAM")) {
+      const char* name = param->Attribute("NAME");
+      const char* value = param->Attribute("VALUE");
+      if (name == nullptr) {
+        continue;
+      }
+      if (value == nullptr) {
+        value = "";
+      }
+      if (std::strcmp(name, "filter dist") == 0) {
+        name = "filter mode";
+        value = std::strcmp(value, "none") == 0 ? "original" : "scream";
+      }
+      for (auto* v = instrument->Head(); v != nullptr; v = v->next) {
+        if (std::strcmp(v->item->GetName(), name) != 0) {
+          continue;
+        }
+        if (v->item->GetID() == SIP_SAMPLE) {
+          static_cast<SampleVariable*>(v->item)->SetSampleName(value);
+        } else {
+          v->item->SetString(value, true);
+        }
+      }
+    }
+
+    if (version < 38) {
+      Variable* drive = instrument->FindVariable(SIP_CRUSHVOL);
+      Variable* volume = instrument->FindVariable(SIP_VOLUME);
+      Variable* crush = instrument->FindVariable(SIP_CRUSH);
+      if (drive != nullptr && volume != nullptr && crush != nullptr && crush->GetInt() != 16) {
+        int old = volume->GetInt();
+        volume->SetInt(drive->GetInt(), true);
+        drive->SetInt(old, true);
+      }
+    }
+  }
+}

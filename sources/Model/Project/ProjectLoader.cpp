@@ -1,0 +1,57 @@
+#include "Model/Project/ProjectLoader.h"
+
+#include "Model/Persistency/PersistencyService.h"
+#include "Model/Samples/SamplePool.h"
+#include "Model/Tables/TableHolder.h"
+#include "System/Console/Trace.h"
+#include "System/FileSystem/Path.h"
+
+ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
+  Outcome outcome;
+  std::string folderPath = folder.GetPath();
+  Trace::Log("LoadProject", "%s", folderPath.c_str());
+
+  FileSystem* fs = FileSystem::GetInstance();
+  if (fs == nullptr || fs->GetFileType(folderPath.c_str()) != FT_DIR) {
+    outcome.result = Result("Project folder not found: " + folderPath);
+    return outcome;
+  }
+
+  Path::SetAlias("project", folderPath.c_str());
+  Path::SetAlias("samples", "project:samples");
+
+  PersistencyService* persistency = PersistencyService::GetInstance();
+  SamplePool::GetInstance()->Load();
+  auto project = std::make_unique<Project>();
+
+  WatchedVariable::Disable();
+  Path saveFile("project:mofusav.dat");
+  bool exists = saveFile.Exists();
+  bool loaded = persistency->Load(saveFile);
+  if (exists && !loaded) {
+    WatchedVariable::Enable();
+    std::string path = saveFile.GetPath();
+    Trace::Error("Could not read the save file %s", path.c_str());
+    project.reset();
+    SamplePool::GetInstance()->Reset();
+    TableHolder::GetInstance()->Reset();
+    outcome.result = Result("Could not read the save file " + path);
+    return outcome;
+  }
+  if (!loaded) {
+    project->GetInstrumentBank()->AssignDefaultSamples();
+  }
+  project->GetInstrumentBank()->Init();
+  WatchedVariable::Enable();
+
+  outcome.project = std::move(project);
+  outcome.hadSaveFile = loaded;
+  return outcome;
+}
+
+void ProjectLoader::Close(std::unique_ptr<Project>& project) {
+  // The instruments let go of the pool's sources before the pool deletes them.
+  project.reset();
+  SamplePool::GetInstance()->Reset();
+  TableHolder::GetInstance()->Reset();
+}
