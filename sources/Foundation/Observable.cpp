@@ -24,3 +24,9 @@ void Observable::NotifyObservers(void* data) {
   }
   changed_ = false;
 }
+
+void Observable::NotifyAll(void* data) {
+  for (size_t i = 0; i < observers_.size(); i++) {
+    observers_[i]->Update(*this, data);
+  }
+}

@@ -25,6 +25,11 @@ public:
   void SetChanged() { changed_ = true; }
   bool HasChanged() const { return changed_; }
   void NotifyObservers(void* data = nullptr);
+  // Notifies every observer now, without reading or clearing the changed mark. For subjects
+  // notified from two threads at once (the audio output: ticks from the render thread,
+  // block notices from the device's thread), where one thread clearing the shared mark
+  // would swallow the other's notification. The observer list must not change meanwhile.
+  void NotifyAll(void* data);
   int CountObservers() const { return static_cast<int>(observers_.size()); }
 
 private:

@@ -1,0 +1,56 @@
+// A node of the mixing graph that sums its children, applies its volume and, while
+// rendering is enabled, writes its result to a WAV file. Render runs on the render thread
+// under the mixing lock; the set-up calls run on the main thread under the same lock or
+// while no ticks run.
+#pragma once
+
+#include "Audio/AudioModule.h"
+#include "Audio/FixedPoint.h"
+#include "Foundation/T_SimpleList.h"
+
+#include <memory>
+#include <string>
+
+class WavFileWriter;
+
+class AudioMixer : public AudioModule, public T_SimpleList<AudioModule> {
+public:
+  explicit AudioMixer(const char* name);
+  ~AudioMixer() override;
+
+  // Renders the children in list order: until one reports sound each renders straight into
+  // buffer, later ones into the node's scratch buffer, which is added value by value without
+  // saturation. Then the volume is applied (skipped at unity) and, while rendering, the
+  // result (or zeros when nothing sounded) goes to the file.
+  bool Render(int32_t* buffer, int frameCount) override;
+
+  // The aliased path of the file written while rendering is enabled.
+  void SetFileRenderer(const char* path);
+  const std::string& GetFileRenderer() const { return renderPath_; }
+  // Switching on opens a new writer on the render path; switching off completes and closes
+  // the file. Asking for the current state again does nothing.
+  void EnableRendering(bool enable);
+  bool IsRendering() const { return renderingEnabled_; }
+  // The writer while rendering is enabled, else none.
+  WavFileWriter* GetWriter() const { return writer_.get(); }
+
+  // Q15 gain, 0x8000 = 1.0.
+  void SetVolume(int volume) { volume_ = volume; }
+  int GetVolume() const { return volume_; }
+  const std::string& GetName() const { return name_; }
+
+private:
+  bool EnsureScratch(int frameCount);
+
+  bool renderingEnabled_ = false;
+  std::string renderPath_;
+  std::unique_ptr<WavFileWriter> writer_;
+  int32_t volume_ = kUnityGain;
+  std::string name_;
+  // Where the second and further sounding children render. Allocated on first need and
+  // kept, growing only, so a tick allocates nothing once the graph has rendered its
+  // longest tick.
+  int32_t* scratch_ = nullptr;
+  int scratchFrames_ = 0;
+  bool scratchFailed_ = false;
+};

@@ -1,0 +1,52 @@
+// An output of the mixing graph: the node at the top of the tree, and the subject whose
+// notifications drive the ticks. Its observers (the mixing service, the MIDI service) are
+// notified with a pointer to an int: 1 asks for one tick, 0 follows every block the device
+// consumed. Ticks are notified on the render thread, block notices on the device's thread;
+// observers are added and removed on the main thread only while the output is stopped.
+#pragma once
+
+#include "Audio/AudioMixer.h"
+#include "Foundation/Observable.h"
+
+#include <string>
+
+// The data of an output's notification.
+enum AudioOutEvent { AOE_BLOCK_PLAYED = 0, AOE_RENDER_TICK = 1 };
+
+class AudioOut : public AudioMixer, public Observable {
+public:
+  AudioOut() : AudioMixer("AudioOut") {}
+  ~AudioOut() override = default;
+
+  virtual bool Init() = 0;
+  virtual void Close() = 0;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  // Renders one tick of the graph and hands it on (device queue or nothing). Render
+  // thread, under the mixing lock.
+  virtual void Trigger() = 0;
+  virtual bool Clipped() = 0;
+  virtual int GetPlayedBufferLevel() = 0;
+  virtual std::string GetAudioAPI() = 0;
+  virtual std::string GetAudioDevice() = 0;
+  virtual int GetAudioBufferSize() = 0;
+  virtual int GetAudioRequestedBufferSize() = 0;
+  virtual int GetAudioPreBufferCount() = 0;
+  // Seconds since the output started.
+  virtual double GetStreamTime() = 0;
+
+  // Frames of the next tick: the tick length of the musical clock plus the fraction carried
+  // from the previous ticks, truncated; the new fraction is carried on. At most
+  // kMaxTickFrames: a longer tick (a tempo below 12 BPM) is cut to the mix buffer.
+  int GetPlaySampleCount();
+
+  // Notifies every observer with the given event, as the output's thread does.
+  void NotifyEvent(AudioOutEvent event);
+
+  // One tick holds at most this many frames: the mix buffer holds 80000 bytes.
+  static constexpr int kMaxTickFrames = 10000;
+
+protected:
+  // Frames of the tick clock not yet played, 0 <= carried < 1.
+  float carriedFraction_ = 0.0f;
+};

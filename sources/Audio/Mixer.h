@@ -1,0 +1,20 @@
+// The mixer settings of a project: which bus each song channel plays on. The table is
+// fixed at one bus per channel; its save-file section "MIXER" is written empty and nothing
+// is read from it. Main thread; the render thread reads the table.
+#pragma once
+
+#include "Foundation/T_Singleton.h"
+#include "Model/Persistency/Persistent.h"
+
+class Mixer : public T_Singleton<Mixer>, public Persistent {
+public:
+  Mixer();
+  int GetBus(int channel) const { return channel >= 0 && channel < 8 ? channelBus_[channel] : -1; }
+
+protected:
+  void SaveContent(tinyxml2::XMLElement* element) override;
+  void RestoreContent(tinyxml2::XMLElement* element) override;
+
+private:
+  unsigned char channelBus_[8];
+};

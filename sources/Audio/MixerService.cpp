@@ -1,0 +1,221 @@
+// The mixing graph's owner; see the header for threads.
+#include "Audio/MixerService.h"
+
+#include "Audio/Audio.h"
+#include "Audio/AudioOut.h"
+#include "Audio/DummyAudioOut.h"
+#include "Foundation/FourCC.h"
+#include "Midi/MidiService.h"
+#include "System/Config.h"
+#include "System/Console/Trace.h"
+
+#include <cstdio>
+#include <cstring>
+
+MixerService::MixerService() = default;
+
+MixerService::~MixerService() {
+  Stop();
+  Close();
+}
+
+int MixerService::RenderModeOf(const char* value) {
+  if (value == nullptr) {
+    return MRM_PLAYBACK;
+  }
+  if (std::strcmp(value, "FILE") == 0) {
+    return MRM_FILE;
+  }
+  if (std::strcmp(value, "FILESPLIT") == 0) {
+    return MRM_FILESPLIT;
+  }
+  if (std::strcmp(value, "FILERT") == 0) {
+    return MRM_FILERT;
+  }
+  if (std::strcmp(value, "FILESPLITRT") == 0) {
+    return MRM_FILESPLITRT;
+  }
+  return MRM_PLAYBACK;
+}
+
+bool MixerService::Init() {
+  // A graph left from an Init without Close is taken apart first, so nothing is added twice.
+  if (out_ != nullptr || lock_ != nullptr) {
+    Close();
+  }
+  renderMode_ = RenderModeOf(Config::GetInstance()->GetValue("RENDER"));
+
+  if (renderMode_ == MRM_FILE || renderMode_ == MRM_FILESPLIT) {
+    ownedOut_ = std::make_unique<DummyAudioOut>();
+    out_ = ownedOut_.get();
+  } else {
+    Audio* audio = Audio::GetInstance();
+    out_ = audio != nullptr ? audio->GetFirst() : nullptr;
+  }
+  if (out_ == nullptr) {
+    lock_ = std::make_unique<SysMutex>();
+    Trace::Error("Failed to get output");
+    return false;
+  }
+
+  for (MixBus& bus : buses_) {
+    master_.Insert(bus);
+  }
+  bool opened = out_->Init();
+  opened_ = opened;
+  if (opened) {
+    out_->Insert(master_);
+  }
+  if (renderMode_ == MRM_FILE || renderMode_ == MRM_FILERT) {
+    out_->SetFileRenderer("project:mixdown.wav");
+  } else if (renderMode_ == MRM_FILESPLIT || renderMode_ == MRM_FILESPLITRT) {
+    for (int i = 0; i < 8; i++) {
+      char path[32];
+      std::snprintf(path, sizeof(path), "project:channel%d.wav", i);
+      buses_[i].SetFileRenderer(path);
+    }
+  }
+  MidiService* midi = MidiService::GetInstance();
+  if (midi != nullptr) {
+    out_->AddObserver(*midi);
+    midiObserving_ = true;
+  }
+  lock_ = std::make_unique<SysMutex>();
+  if (opened) {
+    Trace::Log("AUDIO", "Out initialized");
+  } else {
+    Trace::Error("Failed to get output");
+  }
+  return opened;
+}
+
+void MixerService::Close() {
+  if (out_ != nullptr) {
+    out_->EnableRendering(false);
+    MidiService* midi = MidiService::GetInstance();
+    if (midiObserving_ && midi != nullptr) {
+      out_->RemoveObserver(*midi);
+    }
+    midiObserving_ = false;
+    out_->Close();
+    out_->Empty();
+  }
+  master_.Empty();
+  ownedOut_.reset();
+  out_ = nullptr;
+  for (MixBus& bus : buses_) {
+    bus.EnableRendering(false);
+    bus.Empty();
+  }
+  opened_ = false;
+  lock_.reset();
+}
+
+void MixerService::Start() {
+  if (out_ == nullptr || !opened_ || observing_) {
+    return;
+  }
+  MidiService* midi = MidiService::GetInstance();
+  if (midi != nullptr) {
+    midi->Start();
+  }
+  out_->AddObserver(*this);
+  observing_ = true;
+  out_->Start();
+}
+
+void MixerService::Stop() {
+  if (out_ == nullptr || !observing_) {
+    return;
+  }
+  MidiService* midi = MidiService::GetInstance();
+  if (midi != nullptr) {
+    midi->Stop();
+  }
+  out_->Stop();
+  out_->RemoveObserver(*this);
+  observing_ = false;
+}
+
+MixBus* MixerService::GetBus(int index) {
+  return index >= 0 && index < kBusCount ? &buses_[index] : nullptr;
+}
+
+void MixerService::SetMasterVolume(int percent) {
+  const int gain = percent * 327;
+  for (MixBus& bus : buses_) {
+    bus.SetVolume(gain);
+  }
+}
+
+bool MixerService::Clipped() { return out_ != nullptr && out_->Clipped(); }
+
+int MixerService::GetPlayedBufferLevel() {
+  return out_ != nullptr ? out_->GetPlayedBufferLevel() : 0;
+}
+
+void MixerService::EnableRendering(bool enable) {
+  switch (renderMode_) {
+  case MRM_FILE:
+  case MRM_FILERT:
+    if (out_ != nullptr) {
+      out_->EnableRendering(enable);
+    }
+    break;
+  case MRM_FILESPLIT:
+  case MRM_FILESPLITRT:
+    for (int i = 0; i < 8; i++) {
+      buses_[i].EnableRendering(enable);
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+void MixerService::Lock() {
+  if (lock_ != nullptr) {
+    lock_->Lock();
+  }
+}
+
+void MixerService::Unlock() {
+  if (lock_ != nullptr) {
+    lock_->Unlock();
+  }
+}
+
+void MixerService::Update(Observable& subject, void* data) {
+  (void)subject;
+  if (data == nullptr || *static_cast<int*>(data) != AOE_RENDER_TICK || out_ == nullptr) {
+    return;
+  }
+  Lock();
+  SetChanged();
+  NotifyObservers(nullptr);
+  out_->Trigger();
+  Unlock();
+}
+
+void MixerService::Execute(uint32_t id, float value) {
+  if (value <= 0.5f) {
+    return;
+  }
+  Audio* audio = Audio::GetInstance();
+  if (audio == nullptr) {
+    return;
+  }
+  int volume = audio->GetMixerVolume();
+  if (id == FourCC("VLDN")) {
+    if (volume > 0) {
+      volume--;
+    }
+  } else if (id == FourCC("VLUP")) {
+    if (volume < 100) {
+      volume++;
+    }
+  } else {
+    return;
+  }
+  audio->SetMixerVolume(volume);
+}

@@ -1,0 +1,170 @@
+// The sequencer's handle on the mixing graph; see the header for threads.
+#include "Audio/PlayerMixer.h"
+
+#include "Audio/Mixer.h"
+#include "Audio/MixerService.h"
+#include "Model/Project.h"
+
+#include <cstdlib>
+
+namespace {
+const char* const kNoteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
+                                    "F#", "G ", "G#", "A ", "A#", "B "};
+}
+
+PlayerMixer::PlayerMixer() : streamer_(std::make_unique<AudioFileStreamer>()) {
+  for (int i = 0; i < kChannelCount; i++) {
+    channels_[i] = std::make_unique<PlayerChannel>(i);
+    lastNote_[i] = kNoNote;
+  }
+}
+
+PlayerMixer::~PlayerMixer() = default;
+
+bool PlayerMixer::Init(Project* project) {
+  MixerService* service = MixerService::GetInstance();
+  if (!service->Init()) {
+    return false;
+  }
+  service->GetBus(MixerService::kStreamerBus)->Insert(*streamer_);
+  // The bus table is read on every tick; placing the channels now means no tick has to
+  // move them (which would allocate list nodes on the render thread).
+  Mixer* mixer = Mixer::GetInstance();
+  for (int i = 0; i < kChannelCount; i++) {
+    channels_[i]->SetMixBus(mixer->GetBus(i));
+  }
+  project_ = project;
+  for (auto& instrument : lastInstrument_) {
+    instrument = nullptr;
+  }
+  clipped_ = false;
+  return true;
+}
+
+void PlayerMixer::Close() {
+  for (auto& channel : channels_) {
+    channel->Reset();
+  }
+  MixerService::GetInstance()->Close();
+  project_ = nullptr;
+}
+
+void PlayerMixer::Start() {
+  MixerService* service = MixerService::GetInstance();
+  if (!observing_) {
+    service->AddObserver(*this);
+    observing_ = true;
+  }
+  for (auto& note : lastNote_) {
+    note = kNoNote;
+  }
+  service->Start();
+}
+
+void PlayerMixer::Stop() {
+  MixerService* service = MixerService::GetInstance();
+  service->Stop();
+  if (observing_) {
+    service->RemoveObserver(*this);
+    observing_ = false;
+  }
+}
+
+void PlayerMixer::Update(Observable& subject, void* data) {
+  (void)subject;
+  (void)data;
+  SetChanged();
+  NotifyObservers(nullptr);
+  Mixer* mixer = Mixer::GetInstance();
+  for (int i = 0; i < kChannelCount; i++) {
+    channels_[i]->SetMixBus(mixer->GetBus(i));
+  }
+  MixerService* service = MixerService::GetInstance();
+  if (project_ != nullptr) {
+    service->SetMasterVolume(project_->GetMasterVolume());
+  }
+  clipped_ = service->Clipped();
+}
+
+bool PlayerMixer::StartInstrument(int channel, I_Instrument* instrument, unsigned char note,
+                                  bool newInstrument) {
+  bool started = channels_[channel]->Start(instrument, note, newInstrument);
+  lastInstrument_[channel] = instrument;
+  lastNote_[channel] = note;
+  return started;
+}
+
+void PlayerMixer::StopInstrument(int channel) {
+  channels_[channel]->Stop();
+  lastNote_[channel] = kNoNote;
+}
+
+void PlayerMixer::StopChannel(int channel) {
+  channels_[channel]->Stop();
+  lastNote_[channel] = kNoNote;
+  channelPlaying_[channel] = 0;
+}
+
+void PlayerMixer::SetChannelPlaying(int channel) { channelPlaying_[channel] = 1; }
+
+bool PlayerMixer::IsChannelPlaying(int channel) { return channelPlaying_[channel] != 0; }
+
+I_Instrument* PlayerMixer::GetInstrument(int channel) {
+  return channels_[channel]->GetInstrument();
+}
+
+I_Instrument* PlayerMixer::GetLastInstrument(int channel) { return lastInstrument_[channel]; }
+
+void PlayerMixer::SetChannelMute(int channel, bool muted) { channels_[channel]->SetMute(muted); }
+
+bool PlayerMixer::IsChannelMuted(int channel) { return channels_[channel]->IsMuted(); }
+
+unsigned char PlayerMixer::GetLastNote(int channel) { return lastNote_[channel]; }
+
+const char* PlayerMixer::GetNoteName(int channel) {
+  const unsigned char note = lastNote_[channel];
+  if (note == kNoNote) {
+    text_[0] = ' ';
+    text_[1] = ' ';
+  } else {
+    text_[0] = kNoteNames[note % 12][0];
+    text_[1] = kNoteNames[note % 12][1];
+  }
+  return text_;
+}
+
+const char* PlayerMixer::GetNoteOctave(int channel) {
+  const unsigned char note = lastNote_[channel];
+  if (note == kNoNote) {
+    text_[0] = ' ';
+    text_[1] = ' ';
+  } else if (IsChannelMuted(channel)) {
+    text_[0] = '-';
+    text_[1] = '-';
+  } else {
+    const int octave = note / 12 - 2;
+    const int magnitude = std::abs(octave);
+    text_[0] = octave < 0 ? '-' : ' ';
+    // Notes above 0x8B (octave 10 and up) only come from raw starts; they show as 9.
+    text_[1] = static_cast<char>('0' + (magnitude > 9 ? 9 : magnitude));
+  }
+  return text_;
+}
+
+int PlayerMixer::GetPlayedBufferLevel() {
+  return MixerService::GetInstance()->GetPlayedBufferLevel();
+}
+
+AudioOut* PlayerMixer::GetOut() { return MixerService::GetInstance()->GetOut(); }
+
+void PlayerMixer::Lock() { MixerService::GetInstance()->Lock(); }
+
+void PlayerMixer::Unlock() { MixerService::GetInstance()->Unlock(); }
+
+void PlayerMixer::StartRendering() { MixerService::GetInstance()->StartRendering(); }
+
+void PlayerMixer::StopRendering() { MixerService::GetInstance()->StopRendering(); }
+
+bool PlayerMixer::StartStreaming(const char* path) { return streamer_->StartStreaming(path); }
+
+void PlayerMixer::StopStreaming() { streamer_->StopStreaming(); }

@@ -1,0 +1,52 @@
+// The pulled output; caller's thread.
+#include "Audio/PulledAudioOut.h"
+
+#include "Audio/FixedPoint.h"
+#include "System/System.h"
+
+PulledAudioOut::~PulledAudioOut() { Close(); }
+
+bool PulledAudioOut::Init() {
+  if (mixBuffer_ == nullptr) {
+    mixBuffer_ = static_cast<int32_t*>(SYS_MALLOC(kMaxTickFrames * 8));
+    outBuffer_ = static_cast<int16_t*>(SYS_MALLOC(kMaxTickFrames * 4));
+  }
+  if (mixBuffer_ == nullptr || outBuffer_ == nullptr) {
+    Close();
+    return false;
+  }
+  framesPlayed_ = 0;
+  carriedFraction_ = 0.0f;
+  return true;
+}
+
+void PulledAudioOut::Close() {
+  started_ = false;
+  SYS_FREE(mixBuffer_);
+  SYS_FREE(outBuffer_);
+  mixBuffer_ = nullptr;
+  outBuffer_ = nullptr;
+}
+
+int PulledAudioOut::RenderTick() {
+  if (!started_ || mixBuffer_ == nullptr) {
+    return 0;
+  }
+  frameCount_ = 0;
+  NotifyEvent(AOE_RENDER_TICK);
+  return frameCount_;
+}
+
+void PulledAudioOut::Trigger() {
+  if (mixBuffer_ == nullptr) {
+    return;
+  }
+  const int frames = GetPlaySampleCount();
+  hasSound_ = Render(mixBuffer_, frames);
+  clipped_ = ConvertTickTo16(mixBuffer_, frames, hasSound_, true, outBuffer_);
+  frameCount_ = frames;
+  framesPlayed_ += frames;
+  if (sink_ != nullptr) {
+    sink_->AddTick(outBuffer_, frames, clipped_);
+  }
+}
