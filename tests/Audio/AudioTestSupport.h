@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Audio/AudioModule.h"
-#include "Model/I_Instrument.h"
+#include "Model/Instruments/I_Instrument.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/FileSystem.h"
 #include "System/Process/Process.h"
@@ -138,6 +138,20 @@ public:
   void Stop(int channel) override;
   void OnStart() override {}
   bool Render(int channel, int32_t* buffer, int size, bool updateTick) override;
+  bool IsInitialized() override { return true; }
+  bool IsEmpty() override { return false; }
+  InstrumentType GetType() override { return IT_SAMPLE; }
+  const char* GetName() override { return "ramp"; }
+  void ProcessCommand(int channel, uint32_t command, unsigned short value) override {
+    (void)channel;
+    (void)command;
+    (void)value;
+  }
+  void Purge() override {}
+  int GetTable() override { return -1; }
+  bool GetTableAutomation() override { return false; }
+  void GetTableState(TableSaveState& state) override { (void)state; }
+  void SetTableState(const TableSaveState& state) override { (void)state; }
 
   bool refuseStart = false;
   bool playing[8] = {};
