@@ -1,5 +1,6 @@
 #include "Application/Application.h"
 
+#include "Audio/Audio.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "System/Config.h"
 #include "System/FileSystem/Path.h"
@@ -13,7 +14,11 @@ bool Application::Init(const WindowParams& params) {
   // The application window is built here once the views exist.
   // The persistence service must exist before any persistent object is built.
   PersistencyService::GetInstance();
-  // Audio, the command dispatcher, MIDI control inputs and the control mapping are
-  // initialised here, in that order, as their subsystems are added.
+  Audio* audio = Audio::GetInstance();
+  if (audio != nullptr) {
+    audio->Init();
+  }
+  // The command dispatcher, MIDI control inputs and the control mapping are initialised
+  // here, in that order, as their subsystems are added.
   return true;
 }

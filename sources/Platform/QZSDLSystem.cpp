@@ -1,5 +1,8 @@
 #include "Platform/QZSDLSystem.h"
 
+#include "Audio/AudioSettings.h"
+#include "Platform/DINGOOAudio.h"
+#include "Platform/DINGOOMidiService.h"
 #include "Platform/SDLProcessFactory.h"
 #include "Platform/SDLTimerService.h"
 #include "Platform/UnixFileSystem.h"
@@ -66,7 +69,13 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
 
   // Window factory: installed here once the screen exists.
   TimerService::Install(new SDLTimerService());
-  // Audio and MIDI service: installed here once the engine exists.
+  AudioSettings settings;
+  settings.audioAPI = "";
+  settings.audioDevice = "";
+  settings.bufferSize = 1024;
+  settings.preBufferCount = 8;
+  Audio::Install(new DINGOOAudio(settings));
+  MidiService::Install(new DINGOOMidiService());
   SysProcessFactory::Install(new SDLProcessFactory());
 
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
@@ -96,7 +105,12 @@ void QZSDLSystem::MainLoop() {
 
 void QZSDLSystem::Shutdown() {
   Trace::Log("SYSTEM", "Shutting down");
-  // Audio: deleted here first once the engine exists.
+  // Deleting the audio system stops and closes its output.
+  Audio* audio = Audio::GetInstance();
+  if (audio != nullptr) {
+    Audio::Install(nullptr);
+    delete audio;
+  }
   if (batteryFile_ != nullptr) {
     batteryFile_->Close();
     delete batteryFile_;

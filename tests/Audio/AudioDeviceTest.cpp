@@ -1,0 +1,258 @@
+// The real output path: DINGOOAudio, AudioOutDriver, the SDL2 device with its ring and render
+// thread, driven by SDL's "disk" audio driver, which writes every byte the device received to
+// a file. That file must hold exactly the ticks an offline render computes, after the
+// pre-buffered silence, with underruns adding only whole device blocks of silence.
+#include "Audio/AudioOutDriver.h"
+#include "Foundation/FourCC.h"
+#include "Platform/DINGOOAudio.h"
+#include "Platform/DINGOOAudioDriver.h"
+#include "Platform/SDLProcessFactory.h"
+
+#include "GraphFixture.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+using namespace audiotest;
+
+namespace {
+
+// The sequencer's stand-in: a new note on channel 0 every 5 ticks and on channel 5 every 7,
+// so every tick has sound and the ticks differ.
+void PlayScore(int tick) {
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  static RampInstrument* instrument = new RampInstrument();
+  if (tick % 5 == 0) {
+    mixer->StartInstrument(0, instrument, static_cast<unsigned char>(10 + tick % 50), true);
+  }
+  if (tick % 7 == 0) {
+    mixer->StartInstrument(5, instrument, static_cast<unsigned char>(70 - tick % 30), true);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/velmora-disk-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    diskFile = name;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    SetConfig("RENDER", "");
+    previousFactory = SysProcessFactory::GetInstance();
+    SysProcessFactory::Install(&threads);
+    previousAudio = Audio::GetInstance();
+    previousMidi = MidiService::GetInstance();
+    MidiService::Install(&midi);
+    audio = new DINGOOAudio(AudioSettings{"", "", 1024, 8});
+    audio->Init();
+    Audio::Install(audio);
+    SyncMaster::GetInstance()->SetTempo(120);
+    SyncMaster::GetInstance()->Reset();
+  }
+
+  void TearDown() override {
+    Audio::Install(previousAudio);
+    delete audio;
+    MidiService::Install(previousMidi);
+    SysProcessFactory::Install(previousFactory);
+    std::remove(diskFile.c_str());
+    unsetenv("SDL_DISKAUDIODELAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  SDLAudioDriver* Driver() {
+    return static_cast<SDLAudioDriver*>(
+        static_cast<AudioOutDriver*>(audio->GetFirst())->GetDriver());
+  }
+
+  // Plays until the device has taken `entries` ring entries, then stops the output.
+  void PlayEntries(long entries) {
+    PlayerMixer* mixer = PlayerMixer::GetInstance();
+    mixer->Start();
+    while (Driver()->GetEntriesTaken() < entries) {
+      SDL_Delay(2);
+    }
+    mixer->Stop();
+  }
+
+  void CheckDeviceStreamEqualsOfflineRender(long entries) {
+    PlayerMixer* mixer = PlayerMixer::GetInstance();
+    ASSERT_TRUE(mixer->Init(nullptr));
+    MixerService::GetInstance()->SetMasterVolume(100);
+    player.onTick = PlayScore;
+    mixer->AddObserver(player);
+    const int block = Driver()->GetBlockSize();
+    ASSERT_EQ(block, 4096);
+    PlayEntries(entries);
+    const long taken = Driver()->GetEntriesTaken();
+    const int underruns = Driver()->GetUnderrunCount();
+    ASSERT_LE(underruns, SDLAudioDriver::kUnderrunRecords);
+    std::vector<long> underrunAt;
+    for (int i = 0; i < underruns; i++) {
+      underrunAt.push_back(Driver()->GetUnderrunEntry(i));
+    }
+    RecordProperty("underruns", underruns);
+    RecordProperty("entries", static_cast<int>(taken));
+    mixer->RemoveObserver(player);
+    for (int i = 0; i < 8; i++) {
+      mixer->StopChannel(i);
+    }
+    mixer->Close();
+    audio->Close(); // the disk driver completes its file
+    const std::string received = ReadFile(diskFile);
+    ASSERT_EQ(received.size() % block, 0u);
+
+    // The same ticks rendered offline, through a pulled output.
+    const long ticks = taken - 8;
+    ASSERT_GT(ticks, 10);
+    Audio offline(AudioSettings{});
+    auto* pulled = new PulledAudioOut();
+    offline.Insert(pulled);
+    Audio::Install(&offline);
+    CaptureSink sink;
+    pulled->SetSink(&sink);
+    SyncMaster::GetInstance()->Reset();
+    TickObserver offlinePlayer;
+    offlinePlayer.onTick = PlayScore;
+    ASSERT_TRUE(mixer->Init(nullptr));
+    MixerService::GetInstance()->SetMasterVolume(100);
+    mixer->AddObserver(offlinePlayer);
+    mixer->Start();
+    std::string expected;
+    for (long t = 0; t < ticks; t++) {
+      const size_t before = sink.samples.size();
+      pulled->RenderTick();
+      expected.append(reinterpret_cast<const char*>(sink.samples.data() + before),
+                      (sink.samples.size() - before) * 2);
+      // An underrun after this tick was taken inserts one device block of silence.
+      for (long at : underrunAt) {
+        if (at == 9 + t) {
+          expected.append(block, '\0');
+        }
+      }
+    }
+    mixer->RemoveObserver(offlinePlayer);
+    for (int i = 0; i < 8; i++) {
+      mixer->StopChannel(i);
+    }
+    mixer->Stop();
+    mixer->Close();
+    Audio::Install(audio);
+
+    // Before the first tick: the paused device's silence, the 8 pre-buffered blocks and any
+    // underrun before tick 0 arrived; all whole blocks of zeros. Tick 0 starts with sound.
+    size_t start = 0;
+    while (start < received.size() && received[start] == 0) {
+      start++;
+    }
+    ASSERT_LT(start, received.size());
+    start -= start % 4;
+    EXPECT_EQ(start % block, 0u);
+    EXPECT_GE(start, 8u * block);
+    const std::string played = received.substr(start);
+    const size_t common = std::min(played.size(), expected.size());
+    EXPECT_GT(common, expected.size() / 2);
+    EXPECT_TRUE(played.compare(0, common, expected, 0, common) == 0)
+        << "device stream differs from the offline render";
+    // After the last block played, the paused device writes only silence.
+    EXPECT_EQ(played.find_first_not_of('\0', common), std::string::npos);
+  }
+
+  std::string diskFile;
+  SDLProcessFactory threads;
+  SysProcessFactory* previousFactory = nullptr;
+  Audio* previousAudio = nullptr;
+  MidiService* previousMidi = nullptr;
+  MidiService midi;
+  DINGOOAudio* audio = nullptr;
+  TickObserver player;
+};
+
+TEST_F(AudioDeviceTest, RealTimeDeviceStreamIsTheOfflineRender) {
+  CheckDeviceStreamEqualsOfflineRender(40);
+}
+
+TEST_F(AudioDeviceTest, AFastDeviceUnderrunsOnlyByWholeBlocksOfSilence) {
+  // Without the disk driver's pause the device asks for blocks far faster than ticks are
+  // rendered, so underruns happen; the stream still holds every tick, in order.
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  CheckDeviceStreamEqualsOfflineRender(30);
+}
+
+TEST_F(AudioDeviceTest, StartStopAndCloseReopenCycles) {
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  player.onTick = PlayScore;
+  for (int project = 0; project < 3; project++) {
+    ASSERT_TRUE(mixer->Init(nullptr));
+    mixer->AddObserver(player);
+    for (int run = 0; run < 4; run++) {
+      // Each start pre-buffers again on the open device.
+      PlayEntries(12);
+      EXPECT_GE(Driver()->GetEntriesTaken(), 12);
+    }
+    mixer->RemoveObserver(player);
+    for (int i = 0; i < 8; i++) {
+      mixer->StopChannel(i);
+    }
+    mixer->Close();
+  }
+  EXPECT_GT(player.ticks, 0);
+}
+
+TEST_F(AudioDeviceTest, WithoutPreBufferingTheFirstTickIsStillRendered) {
+  delete audio;
+  audio = new DINGOOAudio(AudioSettings{"", "", 1024, 0});
+  audio->Init();
+  Audio::Install(audio);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  ASSERT_TRUE(mixer->Init(nullptr));
+  mixer->AddObserver(player);
+  PlayEntries(5);
+  EXPECT_GE(player.ticks, 5);
+  mixer->RemoveObserver(player);
+  mixer->Close();
+}
+
+TEST_F(AudioDeviceTest, TheVolumeStartsAt65AndTheMixerDeviceIsOptional) {
+  TraceCapture trace;
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  ASSERT_TRUE(mixer->Init(nullptr));
+  auto* driver = static_cast<DINGOOAudioDriver*>(Driver());
+  if (!driver->HasMixerDevice()) {
+    EXPECT_TRUE(trace.Contains("[*ERROR*] Can t open volume mixer"));
+  }
+  EXPECT_EQ(audio->GetMixerVolume(), 65);
+  MixerService::GetInstance()->Execute(FourCC("VLUP"), 1.0f);
+  EXPECT_EQ(audio->GetMixerVolume(), 66);
+  EXPECT_TRUE(trace.Contains("[-D-] Setting volume to 66"));
+  mixer->Close();
+}
+
+TEST_F(AudioDeviceTest, AFailingDeviceLeavesTheGraphUnattached) {
+  TraceCapture trace;
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(PlayerMixer::GetInstance()->Init(nullptr));
+  EXPECT_TRUE(trace.Contains("[*ERROR*] Failed to get output"));
+  bool logged = false;
+  for (const std::string& line : trace.lines) {
+    logged = logged || line.rfind("[*ERROR*] Couldn't open sdl audio: ", 0) == 0;
+  }
+  EXPECT_TRUE(logged);
+  PlayerMixer::GetInstance()->Close();
+}
+
+} // namespace
