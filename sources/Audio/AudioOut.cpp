@@ -1,7 +1,7 @@
 // Tick length with the carried fraction; render thread.
 #include "Audio/AudioOut.h"
 
-#include "Model/SyncMaster.h"
+#include "Model/Project/SyncMaster.h"
 
 int AudioOut::GetPlaySampleCount() {
   float x = SyncMaster::GetInstance()->GetFramesPerTick() + carriedFraction_;

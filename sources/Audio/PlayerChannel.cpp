@@ -3,8 +3,8 @@
 
 #include "Audio/MixBus.h"
 #include "Audio/MixerService.h"
-#include "Model/I_Instrument.h"
-#include "Model/SyncMaster.h"
+#include "Model/Instruments/I_Instrument.h"
+#include "Model/Project/SyncMaster.h"
 
 bool PlayerChannel::Render(int32_t* buffer, int frameCount) {
   if (instrument_ == nullptr) {

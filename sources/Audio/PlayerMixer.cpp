@@ -3,7 +3,7 @@
 
 #include "Audio/Mixer.h"
 #include "Audio/MixerService.h"
-#include "Model/Project.h"
+#include "Model/Project/Project.h"
 
 #include <cstdlib>
 
