@@ -30,7 +30,7 @@ void DummyAudioOut::Start() {
   if (thread_ != nullptr) {
     return;
   }
-  thread_ = std::make_unique<DummyOutThread>(*this);
+  thread_ = std::make_unique<DummyOutThread>(*this, *TimeService::GetInstance());
   if (!thread_->Start()) {
     Trace::Error("Could not start the render thread");
     thread_.reset();

@@ -5,11 +5,10 @@
 #include "System/Timer/Timer.h"
 
 bool DummyOutThread::Execute() {
-  TimeService* time = TimeService::GetInstance();
   while (!IsTerminationRequested()) {
     out_.NotifyEvent(AOE_RENDER_TICK);
     // The pause keeps the user interface responsive while a song renders.
-    time->Sleep(1);
+    time_.Sleep(1);
   }
   return true;
 }

@@ -5,12 +5,16 @@
 #include "System/Process/Process.h"
 
 class DummyAudioOut;
+class TimeService;
 
 class DummyOutThread : public SysThread {
 public:
-  explicit DummyOutThread(DummyAudioOut& out) : out_(out) {}
+  // The time service is obtained by the starting thread: singletons are created on the main
+  // thread, never raced for.
+  DummyOutThread(DummyAudioOut& out, TimeService& time) : out_(out), time_(time) {}
   bool Execute() override;
 
 private:
   DummyAudioOut& out_;
+  TimeService& time_;
 };

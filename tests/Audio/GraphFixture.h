@@ -70,12 +70,13 @@ protected:
 
   void TearDown() override {
     PlayerMixer* mixer = PlayerMixer::GetInstance();
+    // Stopped first: the observers must not change while an output thread ticks.
+    mixer->Stop();
     mixer->RemoveObserver(player);
     for (int i = 0; i < 8; i++) {
       mixer->StopChannel(i);
       mixer->SetChannelMute(i, false);
     }
-    mixer->Stop();
     mixer->Close();
     Audio::Install(previousAudio);
     MidiService::Install(previousMidi);

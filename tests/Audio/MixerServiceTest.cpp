@@ -156,7 +156,9 @@ TEST_F(MixerServiceTest, SplitModesWriteOneFilePerChannelAllOfTheSameLength) {
 
 TEST_F(MixerServiceTest, OfflineModesRenderThroughTheFileOnlyOutput) {
   ScopedFileSystem files;
-  ScopedProcessFactory threads;
+  // No thread factory: the output's thread does not start, and the test runs its ticks.
+  SysProcessFactory* factory = SysProcessFactory::GetInstance();
+  SysProcessFactory::Install(nullptr);
   Path::SetAlias("project", "/song");
   SetConfig("RENDER", "FILE");
   PlayerMixer* mixer = PlayerMixer::GetInstance();
@@ -182,6 +184,7 @@ TEST_F(MixerServiceTest, OfflineModesRenderThroughTheFileOnlyOutput) {
   mixer->StopRendering();
   const std::string& file = files.fs.files["/song/mixdown.wav"];
   EXPECT_EQ(file.size(), 44u + 4 * (918 + 919 + 919 + 919));
+  SysProcessFactory::Install(factory);
 }
 
 TEST_F(MixerServiceTest, OfflineThreadStartsAndStopsRepeatedly) {
@@ -197,12 +200,13 @@ TEST_F(MixerServiceTest, OfflineThreadStartsAndStopsRepeatedly) {
     mixer->Start();
     mixer->Lock();
     mixer->StartRendering();
+    const int startTick = player.ticks;
     mixer->Unlock();
     while (true) {
       mixer->Lock();
       int ticks = player.ticks;
       mixer->Unlock();
-      if (ticks >= 3) {
+      if (ticks >= startTick + 3) {
         break;
       }
       std::this_thread::yield();
