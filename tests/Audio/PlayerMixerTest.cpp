@@ -50,7 +50,7 @@ TEST_F(PlayerMixerTest, ATickWithoutInstrumentsIsSilence) {
 
 TEST_F(PlayerMixerTest, MasterVolumeComesFromTheProjectEveryTick) {
   Project project;
-  project.master_ = 50;
+  project.FindVariable(VAR_MASTERVOL)->SetInt(50);
   OpenGraph(&project);
   PlayerMixer::GetInstance()->StartInstrument(1, &instrument, 30, true);
   out->RenderTick();
@@ -62,7 +62,7 @@ TEST_F(PlayerMixerTest, MasterVolumeComesFromTheProjectEveryTick) {
   EXPECT_EQ(sink.samples[0], Expected(MultiplyQ15(RampSample(30, 0) * 32768, 50 * 327)));
 
   // Master volume 0 silences every bus but the graph still reports sound.
-  project.master_ = 0;
+  project.FindVariable(VAR_MASTERVOL)->SetInt(0);
   out->RenderTick();
   EXPECT_TRUE(out->HasSound());
   EXPECT_EQ(sink.samples.back(), 0);
