@@ -1,0 +1,111 @@
+#include "Audio/WavFileWriter.h"
+#include "System/FileSystem/Path.h"
+#include "RenderOptions.h"
+
+#include "AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace audiotest;
+
+namespace {
+
+bool Parse(std::vector<std::string> words, RenderOptions& options, std::string& error) {
+  std::vector<char*> argv;
+  static char program[] = "mofu-render";
+  argv.push_back(program);
+  for (std::string& w : words) {
+    argv.push_back(&w[0]);
+  }
+  return ParseRenderOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(MofuRenderOptions, AcceptedCommandLines) {
+  RenderOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"song", "--split", "--out", "/tmp/x", "--loops", "3", "--seconds", "12.5",
+                     "--ticks", "400"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.folder, "song");
+  EXPECT_TRUE(options.split);
+  EXPECT_EQ(options.out, "/tmp/x");
+  EXPECT_EQ(options.loops, 3);
+  EXPECT_DOUBLE_EQ(options.seconds, 12.5);
+  EXPECT_EQ(options.ticks, 400);
+
+  RenderOptions defaults;
+  ASSERT_TRUE(Parse({"folder"}, defaults, error));
+  EXPECT_EQ(defaults.loops, 1);
+  EXPECT_LT(defaults.seconds, 0);
+  EXPECT_LT(defaults.ticks, 0);
+  EXPECT_FALSE(defaults.split);
+}
+
+TEST(MofuRenderOptions, RejectedCommandLinesSayWhy) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{}, "no project folder given"},
+      {{"a", "b"}, "only one project folder can be rendered at a time"},
+      {{"a", "--loops", "0"}, "--loops needs a number of passes from 1 to 1000"},
+      {{"a", "--loops", "x"}, "--loops needs a number of passes from 1 to 1000"},
+      {{"a", "--ticks"}, "--ticks needs a positive number of ticks"},
+      {{"a", "--ticks", "-5"}, "--ticks needs a positive number of ticks"},
+      {{"a", "--seconds", "1,5"}, "--seconds needs a duration in seconds, above 0 and at most 86400"},
+      {{"a", "--seconds", "0"}, "--seconds needs a duration in seconds, above 0 and at most 86400"},
+      {{"a", "--out"}, "--out needs a path"},
+      {{"a", "--fast"}, "unknown option --fast"},
+  };
+  for (const Case& c : cases) {
+    RenderOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.words, options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(MofuRenderStopRule, APassEndsWhenEveryPlayingChannelHasLooped) {
+  ChannelPass channels[8] = {};
+  EXPECT_TRUE(PassesComplete(channels, 1)); // nothing plays
+  channels[0] = {true, 0};
+  channels[3] = {true, 1};
+  EXPECT_FALSE(PassesComplete(channels, 1));
+  channels[0].loops = 1;
+  EXPECT_TRUE(PassesComplete(channels, 1));
+  EXPECT_FALSE(PassesComplete(channels, 2));
+  channels[0].loops = 2;
+  channels[3] = {false, 1}; // stopped channels no longer count
+  EXPECT_TRUE(PassesComplete(channels, 2));
+}
+
+TEST(MofuRenderSink, PeakClipsAndDiscardedTicks) {
+  ScopedFileSystem files;
+  WavFileWriter writer(Path("/out/mix.wav"));
+  MixdownSink sink(&writer);
+  const int16_t quiet[4] = {100, -200, 50, 0};
+  const int16_t loud[4] = {-32768, 32767, 0, 0};
+  sink.AddTick(quiet, 2, false);
+  EXPECT_EQ(sink.GetPeak(), 200);
+  sink.AddTick(loud, 2, true);
+  EXPECT_EQ(sink.GetPeak(), 32768);
+  sink.Discard();
+  sink.AddTick(quiet, 2, true);
+  EXPECT_EQ(sink.GetTicks(), 2);
+  EXPECT_EQ(sink.GetFrames(), 4);
+  EXPECT_EQ(sink.GetClippedTicks(), 1);
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(files.fs.files["/out/mix.wav"].size(), 44u + 16);
+}
+
+TEST(MofuRenderSummary, OneLine) {
+  EXPECT_EQ(FormatSummary(44100 * 62 + 22050, 3000, 32768, 0, 0.5),
+            "duration 1:02.500, 3000 ticks, peak 0.0 dBFS, 0 clipped ticks, 125.0x real time");
+  EXPECT_EQ(FormatSummary(44100, 48, 16384, 1, 0.01),
+            "duration 0:01.000, 48 ticks, peak -6.0 dBFS, 1 clipped tick, 100.0x real time");
+  EXPECT_EQ(FormatSummary(0, 0, 0, 0, 0.0),
+            "duration 0:00.000, 0 ticks, silent, 0 clipped ticks, instant");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The command line of the headless renderer, and the pieces of a render that do not need the
+// player: the sink that writes the mixdown and measures its level, the stop rule, and the
+// summary line. Main thread (the renderer has no other).
+#pragma once
+
+#include "Audio/TickSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class WavFileWriter;
+
+struct RenderOptions {
+  std::string folder;
+  // Output file (mixdown) or folder (--split); empty: the project folder.
+  std::string out;
+  bool split = false;
+  // Passes of the song; a pass ends when every playing channel has looped its block.
+  int loops = 1;
+  // Hard limits; negative when not given.
+  double seconds = -1.0;
+  long ticks = -1;
+  bool quiet = false;
+};
+
+// Parses argv; on failure returns false with the message for the user in error.
+bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
+const char* RenderUsage();
+
+// Writes the mixdown (when given a writer), tracks the peak sample and the ticks that clipped.
+// While discarding, ticks are counted as dropped and not written.
+class MixdownSink : public I_TickSink {
+public:
+  explicit MixdownSink(WavFileWriter* writer) : writer_(writer) {}
+  void AddTick(const int16_t* frames, int frameCount, bool clipped) override;
+
+  void Discard() { discarding_ = true; }
+  int64_t GetFrames() const { return frames_; }
+  long GetTicks() const { return ticks_; }
+  long GetClippedTicks() const { return clippedTicks_; }
+  // Largest absolute sample, 0..32768.
+  int GetPeak() const { return peak_; }
+
+private:
+  WavFileWriter* writer_;
+  bool discarding_ = false;
+  int64_t frames_ = 0;
+  long ticks_ = 0;
+  long clippedTicks_ = 0;
+  int peak_ = 0;
+};
+
+// What the stop rule needs to know of one channel after the player's tick.
+struct ChannelPass {
+  bool playing;
+  int loops;
+};
+
+// True when the song has been played `passes` times: no channel plays any more, or every
+// channel that still plays has looped its block at least `passes` times.
+bool PassesComplete(const ChannelPass (&channels)[8], int passes);
+
+// "duration 1:02.500, 3000 ticks, peak -0.3 dBFS, 0 clipped ticks, 812.4x real time"
+std::string FormatSummary(int64_t frames, long ticks, int peak, long clippedTicks,
+                          double wallSeconds);
