@@ -17,7 +17,7 @@ class SDLAudioDriverThread;
 class SDLAudioDriver : public AudioDriver {
 public:
   // Positions of underruns kept for inspection; later ones are only counted.
-  static constexpr int kUnderrunRecords = 64;
+  static constexpr int kUnderrunRecords = 1024;
 
   explicit SDLAudioDriver(const AudioSettings& settings);
   ~SDLAudioDriver() override;

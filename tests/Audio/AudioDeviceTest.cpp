@@ -164,8 +164,17 @@ protected:
     const std::string played = received.substr(start);
     const size_t common = std::min(played.size(), expected.size());
     EXPECT_GT(common, expected.size() / 2);
-    EXPECT_TRUE(played.compare(0, common, expected, 0, common) == 0)
-        << "device stream differs from the offline render";
+    size_t firstDifference = 0;
+    while (firstDifference < common && played[firstDifference] == expected[firstDifference]) {
+      firstDifference++;
+    }
+    std::string positions;
+    for (long at : underrunAt) {
+      positions += std::to_string(at) + " ";
+    }
+    EXPECT_EQ(firstDifference, common)
+        << "device stream differs from the offline render at byte " << firstDifference << " of "
+        << common << "; entries taken " << taken << ", underruns after entries " << positions;
     // After the last block played, the paused device writes only silence.
     EXPECT_EQ(played.find_first_not_of('\0', common), std::string::npos);
   }
