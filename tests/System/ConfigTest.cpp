@@ -6,19 +6,25 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-// Each test builds its own Config from a config.xml in a scratch folder named by "bin".
+// Each test builds its own Config from a config.xml in a scratch folder of its own named by
+// "bin", so tests running in parallel never read each other's file.
 struct ConfigFixture : ::testing::Test {
-  void Write(const std::string& xml) {
-    std::ofstream("config.xml") << xml;
-  }
+  void Write(const std::string& xml) { std::ofstream(folder + "/config.xml") << xml; }
   void SetUp() override {
-    Path::SetAlias("bin", ".");
-    std::remove("config.xml");
+    char pattern[] = "/tmp/velmora-config-XXXXXX";
+    folder = mkdtemp(pattern);
+    Path::SetAlias("bin", folder.c_str());
   }
-  void TearDown() override { std::remove("config.xml"); }
+  void TearDown() override {
+    std::remove((folder + "/config.xml").c_str());
+    rmdir(folder.c_str());
+    Path::SetAlias("bin", ".");
+  }
+  std::string folder;
 };
 
 TEST_F(ConfigFixture, ReadsValueThenVALUEAndEitherRoot) {
