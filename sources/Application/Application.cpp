@@ -1,24 +1,28 @@
 #include "Application/Application.h"
 
+#include "Application/BlankWindow.h"
 #include "Audio/Audio.h"
+#include "Controls/CommandDispatcher.h"
+#include "Controls/ControlRoom.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "System/Config.h"
 #include "System/FileSystem/Path.h"
 
 bool Application::Init(const WindowParams& params) {
-  (void)params;
   const char* root = Config::GetInstance()->GetValue("ROOTFOLDER");
   if (root != nullptr) {
     Path::SetAlias("root", root);
   }
-  // The application window is built here once the views exist.
+  // The window; the application window with its views takes the blank window's place.
+  window_.reset(BlankWindow::Create(params));
   // The persistence service must exist before any persistent object is built.
   PersistencyService::GetInstance();
   Audio* audio = Audio::GetInstance();
   if (audio != nullptr) {
     audio->Init();
   }
-  // The command dispatcher, MIDI control inputs and the control mapping are initialised
-  // here, in that order, as their subsystems are added.
+  CommandDispatcher::GetInstance()->Init();
+  // MIDI control inputs are opened here once the MIDI service exists.
+  ControlRoom::GetInstance()->LoadMapping("bin:mapping.xml");
   return true;
 }

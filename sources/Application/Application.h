@@ -3,16 +3,18 @@
 #pragma once
 
 #include "Foundation/T_Singleton.h"
+#include "UI/GUITypes.h"
+#include "UI/GUIWindow.h"
 
-#include <string>
+#include <memory>
 
-struct WindowParams {
-  std::string name = "velmora";
-  bool cacheFonts = true;
-  bool directScreen = true;
-};
 
 class Application : public T_Singleton<Application> {
 public:
   bool Init(const WindowParams& params);
+  // The window built by Init; none before.
+  GUIWindow* GetWindow() const { return window_.get(); }
+
+private:
+  std::unique_ptr<GUIWindow> window_;
 };

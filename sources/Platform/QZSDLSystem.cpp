@@ -1,8 +1,11 @@
 #include "Platform/QZSDLSystem.h"
 
 #include "Audio/AudioSettings.h"
+#include "Controls/EventManager.h"
 #include "Platform/DINGOOAudio.h"
 #include "Platform/DINGOOMidiService.h"
+#include "Platform/GUIFactory.h"
+#include "Platform/SDLEventManager.h"
 #include "Platform/SDLProcessFactory.h"
 #include "Platform/SDLTimerService.h"
 #include "Platform/UnixFileSystem.h"
@@ -39,13 +42,7 @@ void* QZSDLSystem::Memcpy(void* destination, const void* source, size_t size) {
 
 void QZSDLSystem::PostQuitMessage() {
   quitRequested_ = true;
-  // The event loop wakes on a quit event.
-  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
-  }
+  SDLEventManager::GetInstance()->PostQuitMessage();
 }
 
 bool QZSDLSystem::Boot(int argc, char** argv) {
@@ -67,7 +64,7 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   }
   Trace::Log("SYSTEM", "Velmora starting");
 
-  // Window factory: installed here once the screen exists.
+  I_GUIWindowFactory::Install(new GUIFactory());
   TimerService::Install(new SDLTimerService());
   AudioSettings settings;
   settings.audioAPI = "";
@@ -88,7 +85,13 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   Trace::Log("SYSTEM", "SDL initialised, video driver %s",
              SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
 
-  // Event manager, its initialisation and the default console keys: here once input exists.
+  eventManager_ = I_GUIWindowFactory::GetInstance()->GetEventManager();
+  if (!eventManager_->Init()) {
+    std::fprintf(stderr, "mofu: could not open the input devices\n");
+    eventManager_ = nullptr;
+    return false;
+  }
+  MapDefaultKeys(*eventManager_);
 
   FileSystem* fs = FileSystem::GetInstance();
   batteryFile_ = fs->Open("/proc/jz/battery", "r");
@@ -98,9 +101,30 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   return true;
 }
 
+void QZSDLSystem::MapDefaultKeys(EventManager& events) {
+  const char* invert = Config::GetInstance()->GetValue("INVERT");
+  if (invert != nullptr && std::strcmp(invert, "YES") == 0) {
+    events.MapKey("left alt", EventManager::KEY_A);
+    events.MapKey("left ctrl", EventManager::KEY_B);
+  } else {
+    events.MapKey("left ctrl", EventManager::KEY_A);
+    events.MapKey("left alt", EventManager::KEY_B);
+  }
+  events.MapKey("return", EventManager::KEY_START);
+  events.MapKey("tab", EventManager::KEY_LSHOULDER);
+  events.MapKey("backspace", EventManager::KEY_RSHOULDER);
+  events.MapKey("right", EventManager::KEY_RIGHT);
+  events.MapKey("left", EventManager::KEY_LEFT);
+  events.MapKey("down", EventManager::KEY_DOWN);
+  events.MapKey("up", EventManager::KEY_UP);
+}
+
 void QZSDLSystem::MainLoop() {
-  // The event loop runs here once the event manager exists; until then there is nothing to
-  // dispatch and the program ends after start-up.
+  if (eventManager_ == nullptr) {
+    return;
+  }
+  eventManager_->MapConfigKeys();
+  eventManager_->MainLoop();
 }
 
 void QZSDLSystem::Shutdown() {

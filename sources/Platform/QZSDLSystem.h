@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class EventManager;
+
 class QZSDLSystem : public System {
 public:
   int32_t GetClock() override;
@@ -23,10 +25,15 @@ public:
   static void MainLoop();
   static void Shutdown();
 
+  // The console keys at start-up: A "left ctrl" and B "left alt" (swapped when "INVERT" is
+  // "YES"), START "return", L "tab", R "backspace" and the arrow keys.
+  static void MapDefaultKeys(EventManager& events);
+
   // Set by the event loop's owner; true once a quit was asked for.
   static bool QuitRequested() { return quitRequested_; }
 
 private:
+  static inline EventManager* eventManager_ = nullptr;
   static inline I_File* batteryFile_ = nullptr;
   static inline long clockOrigin_ = 0;
   static inline bool clockStarted_ = false;

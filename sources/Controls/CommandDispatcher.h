@@ -1,0 +1,31 @@
+// The fixed table that binds the thirteen control nodes to their commands and executers:
+// the nine console keys to the event dispatcher, the two volume keys to the mixing service,
+// tempo tap and queueing to the application command dispatcher. Built on the main thread at
+// start-up, before the mapping file and the console keys are bound.
+#pragma once
+
+#include "Controls/CommandExecuter.h"
+#include "Controls/CommandTrigger.h"
+#include "Foundation/T_SimpleList.h"
+#include "Foundation/T_Singleton.h"
+
+#include <string>
+
+class ControlRoom;
+
+class CommandDispatcher : public T_Singleton<CommandDispatcher>,
+                          public T_SimpleList<CommandTrigger>,
+                          public CommandExecuter {
+public:
+  CommandDispatcher() : T_SimpleList<CommandTrigger>(true) {}
+
+  // Builds the table on the program's control room. The volume commands go to mixerExecuter;
+  // without one they reach this dispatcher's own Execute, which only logs.
+  void Init(CommandExecuter* mixerExecuter = nullptr);
+  void Init(ControlRoom& room, CommandExecuter* mixerExecuter);
+  void MapCommand(ControlRoom& room, uint32_t id, const std::string& nodePath,
+                  CommandExecuter& executer);
+
+  // Writes a debug line only.
+  void Execute(uint32_t id, float value) override;
+};

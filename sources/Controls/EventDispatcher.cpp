@@ -1,0 +1,117 @@
+#include "Controls/EventDispatcher.h"
+
+#include "Foundation/FourCC.h"
+#include "Foundation/NumberText.h"
+#include "System/Config.h"
+#include "System/System.h"
+#include "System/Timer/Timer.h"
+
+namespace {
+
+int32_t Now() {
+  System* system = System::GetInstance();
+  return system != nullptr ? system->GetClock() : 0;
+}
+
+} // namespace
+
+EventDispatcher::EventDispatcher() {
+  Config* config = Config::GetInstance();
+  if (const char* delay = config->GetValue("KEYDELAY")) {
+    keyDelay_ = NumberText::ToInt(delay);
+  }
+  if (const char* repeat = config->GetValue("KEYREPEAT")) {
+    keyRepeat_ = NumberText::ToInt(repeat);
+  }
+  if (TimerService* service = TimerService::GetInstance()) {
+    timer_.reset(service->CreateTimer());
+  }
+  if (timer_) {
+    timer_->AddObserver(*this);
+  }
+}
+
+EventDispatcher::~EventDispatcher() {
+  if (timer_) {
+    timer_->Stop();
+    timer_->RemoveObserver(*this);
+  }
+}
+
+int EventDispatcher::KeyIndex(uint32_t id) {
+  switch (id) {
+  case FourCC("EVLF"):
+    return 0;
+  case FourCC("EVDN"):
+    return 1;
+  case FourCC("EVRT"):
+    return 2;
+  case FourCC("EVUP"):
+    return 3;
+  case FourCC("EVLS"):
+    return 4;
+  case FourCC("EVB_"):
+    return 5;
+  case FourCC("EVA_"):
+    return 6;
+  case FourCC("EVRS"):
+    return 7;
+  case FourCC("EVST"):
+    return 8;
+  default:
+    return 0;
+  }
+}
+
+void EventDispatcher::Execute(uint32_t id, float value) {
+  if (window_ == nullptr) {
+    return;
+  }
+  int index = KeyIndex(id);
+  uint32_t bit = 1u << index;
+  bool pressed = value > 0.5f;
+  // A release clears the key's bit. Toggling it would mark as held a key whose press never
+  // reached this dispatcher (pressed before the window was set, or bound while down), and
+  // that key would then repeat for ever.
+  uint32_t held = pressed ? (held_ | bit) : (held_ & ~bit);
+  held_ = held;
+
+  WindowEvent event;
+  event.type = pressed ? KEY_PRESSED : KEY_RELEASED;
+  event.button = index;
+  event.time = Now();
+  window_->DispatchEvent(event);
+
+  if (!timer_) {
+    return;
+  }
+  // Every key change while a direction is held starts the delay again, so the repeat always
+  // follows the latest change.
+  if ((held & kRepeatSet) != 0) {
+    timer_->SetPeriod(static_cast<float>(keyDelay_));
+    timer_->Start();
+  } else {
+    timer_->Stop();
+  }
+}
+
+void EventDispatcher::Update(Observable& subject, void* data) {
+  (void)subject;
+  (void)data;
+  uint32_t repeating = held_ & kRepeatSet;
+  int32_t now = Now();
+  if (repeating == 0) {
+    timer_->Stop();
+    return;
+  }
+  for (int index = 0; index < 4; index++) {
+    if ((repeating & (1u << index)) != 0 && window_ != nullptr) {
+      WindowEvent event;
+      event.type = KEY_PRESSED;
+      event.button = index;
+      event.time = now;
+      window_->DispatchEvent(event);
+    }
+  }
+  timer_->SetPeriod(static_cast<float>(keyRepeat_));
+}

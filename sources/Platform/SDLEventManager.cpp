@@ -1,0 +1,350 @@
+#include "Platform/SDLEventManager.h"
+
+#include "Controls/ButtonControllerSource.h"
+#include "Controls/ControllerService.h"
+#include "Controls/HatControllerSource.h"
+#include "Controls/JoystickControllerSource.h"
+#include "Controls/KeyboardControllerSource.h"
+#include "Platform/SDLGUIWindowImp.h"
+#include "Platform/SDLKeyNames.h"
+#include "Platform/TestScript.h"
+#include "System/Config.h"
+#include "System/Console/Trace.h"
+#include "UI/GUIWindow.h"
+#include "UI/ScreenCapture.h"
+#include "UI/TextGrid.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// After the script's last step the window is closed; a program that does not end within
+// this time is ended by the script.
+constexpr Uint32 kScriptQuitGrace = 2000;
+
+} // namespace
+
+SDLEventManager::SDLEventManager() = default;
+
+SDLEventManager::~SDLEventManager() {
+  for (Joystick& joystick : joysticks_) {
+    if (joystick.handle != nullptr) {
+      SDL_JoystickClose(joystick.handle);
+    }
+  }
+}
+
+bool SDLEventManager::Init() {
+  if (!EventManager::Init()) {
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+    Trace::Error("Failed to initialise SDL: %s", SDL_GetError());
+    return false;
+  }
+  // SDL2 has no key translation switch: key names come from our own table, and nothing
+  // reads typed text.
+  SDL_ShowCursor(SDL_DISABLE);
+  std::atexit(SDL_Quit);
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+
+  if (repaintEventType_ == 0) {
+    Uint32 first = SDL_RegisterEvents(3);
+    if (first != static_cast<Uint32>(-1)) {
+      repaintEventType_ = first;
+      windowEventType_ = first + 1;
+      wakeEventType_ = first + 2;
+    }
+  }
+
+  int count = SDL_NumJoysticks();
+  joystickCount_ = count < 0 ? 0 : (count > kMaxJoysticks ? kMaxJoysticks : count);
+
+  keyboard_ = std::make_unique<KeyboardControllerSource>("keyboard", *this);
+
+  const char* dump = Config::GetInstance()->GetValue("DUMPEVENT");
+  dumpEvents_ = dump != nullptr && std::strcmp(dump, "YES") == 0;
+
+  for (int i = 0; i < joystickCount_; i++) {
+    Joystick& joystick = joysticks_[i];
+    joystick.handle = SDL_JoystickOpen(i);
+    joystick.id = joystick.handle != nullptr ? SDL_JoystickInstanceID(joystick.handle) : -1;
+    Trace::Log("EVENT", "joystick[%d]=%x", i,
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(joystick.handle)));
+    Trace::Log("EVENT", "Number of axis:%d", SDL_JoystickNumAxes(joystick.handle));
+    Trace::Log("EVENT", "Number of buttons:%d", SDL_JoystickNumButtons(joystick.handle));
+    Trace::Log("EVENT", "Number of hats:%d", SDL_JoystickNumHats(joystick.handle));
+    std::string number = std::to_string(i);
+    joystick.buttons = std::make_unique<ButtonControllerSource>(("buttonJoy" + number).c_str());
+    joystick.axes = std::make_unique<JoystickControllerSource>(("axisJoy" + number).c_str());
+    joystick.hats = std::make_unique<HatControllerSource>(("hatJoy" + number).c_str());
+  }
+  return true;
+}
+
+int SDLEventManager::GetKeyCode(const char* name) {
+  if (name == nullptr) {
+    return -1;
+  }
+  for (int code = 0; code < SDLKeyNames::kKeyCount; code++) {
+    if (std::strcmp(SDLKeyNames::Name(code), name) == 0) {
+      return code;
+    }
+  }
+  return -1;
+}
+
+void SDLEventManager::PostQuitMessage() {
+  Trace::Log("EVENT", "SDEM:PostQuitMessage()");
+  quitRequested_ = true;
+  // Wakes a loop that waits, when the request comes from another thread.
+  if (wakeEventType_ != 0) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = wakeEventType_;
+    SDL_PushEvent(&event);
+  }
+}
+
+SDLEventManager::Joystick* SDLEventManager::FindJoystick(SDL_JoystickID id) {
+  for (int i = 0; i < joystickCount_; i++) {
+    if (joysticks_[i].handle != nullptr && joysticks_[i].id == id) {
+      return &joysticks_[i];
+    }
+  }
+  return nullptr;
+}
+
+void SDLEventManager::Dispatch(const SDL_Event& event) {
+  switch (event.type) {
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    // SDL2 repeats held keys by itself; the program makes its own repeats.
+    if (event.key.repeat != 0 || !keyboard_) {
+      break;
+    }
+    bool pressed = event.type == SDL_KEYDOWN;
+    int code = SDLKeyNames::FromSDL(event.key.keysym.sym);
+    if (dumpEvents_) {
+      Trace::Log("EVENT", "key(%s):%d", SDLKeyNames::Name(code), pressed ? 1 : 0);
+    }
+    keyboard_->SetKey(code, pressed);
+    break;
+  }
+  case SDL_JOYAXISMOTION: {
+    if (dumpEvents_) {
+      Trace::Log("EVENT", "joy(%d)::%d=%d", event.jaxis.which, event.jaxis.axis,
+                 event.jaxis.value);
+    }
+    if (Joystick* joystick = FindJoystick(event.jaxis.which)) {
+      joystick->axes->SetAxis(event.jaxis.axis, event.jaxis.value * (1.0f / 32767.0f));
+    }
+    break;
+  }
+  case SDL_JOYBALLMOTION:
+    if (dumpEvents_) {
+      Trace::Log("EVENT", "ball(%d)::%d=(%d,%d)", event.jball.which, event.jball.ball,
+                 event.jball.xrel, event.jball.yrel);
+    }
+    break;
+  case SDL_JOYHATMOTION: {
+    if (dumpEvents_) {
+      for (int bit = 0; bit < 4; bit++) {
+        if ((event.jhat.value & (1 << bit)) != 0) {
+          Trace::Log("EVENT", "hat(%d)::%d::%d", event.jhat.which, event.jhat.hat, bit);
+        }
+      }
+    }
+    if (Joystick* joystick = FindJoystick(event.jhat.which)) {
+      joystick->hats->SetHat(event.jhat.hat, event.jhat.value);
+    }
+    break;
+  }
+  case SDL_JOYBUTTONDOWN:
+  case SDL_JOYBUTTONUP: {
+    bool pressed = event.type == SDL_JOYBUTTONDOWN;
+    if (!pressed && dumpEvents_) {
+      Trace::Log("EVENT", "but(%d):%d", event.jbutton.which, event.jbutton.button);
+    }
+    if (Joystick* joystick = FindJoystick(event.jbutton.which)) {
+      joystick->buttons->SetButton(event.jbutton.button, pressed);
+    }
+    break;
+  }
+  case SDL_WINDOWEVENT:
+    if (windowImp_ != nullptr && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                  event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      windowImp_->OnExposed();
+    }
+    break;
+  case SDL_QUIT:
+    if (windowImp_ != nullptr) {
+      windowImp_->OnCloseRequested();
+    } else {
+      PostQuitMessage();
+    }
+    break;
+  default:
+    if (event.type == repaintEventType_ && repaintEventType_ != 0) {
+      if (windowImp_ != nullptr) {
+        windowImp_->OnRepaint();
+      }
+    } else if (event.type == windowEventType_ && windowEventType_ != 0) {
+      WindowEvent* posted = static_cast<WindowEvent*>(event.user.data1);
+      if (posted != nullptr) {
+        if (windowImp_ != nullptr && windowImp_->GetWindow() != nullptr) {
+          windowImp_->GetWindow()->DispatchEvent(*posted);
+        }
+        delete posted;
+      }
+    }
+    break;
+  }
+}
+
+void SDLEventManager::DrainEvents() {
+  SDL_Event event;
+  while (!quitRequested_ && SDL_PollEvent(&event) != 0) {
+    Dispatch(event);
+  }
+}
+
+void SDLEventManager::MainLoop() {
+  const char* scriptPath = Config::GetInstance()->GetValue("SCRIPT");
+  if (scriptPath != nullptr) {
+    script_ = std::make_unique<TestScript>();
+    std::string error;
+    if (!script_->Load(scriptPath, error)) {
+      Trace::Error("Script %s %s", scriptPath, error.c_str());
+      std::fprintf(stderr, "mofu: script %s %s\n", scriptPath, error.c_str());
+      return;
+    }
+    Trace::Log("SCRIPT", "Playing %s, %d steps", scriptPath,
+               static_cast<int>(script_->GetSteps().size()));
+  }
+  Uint32 start = SDL_GetTicks();
+  bool scriptEnded = false;
+  Uint32 endTime = 0;
+  SDL_Event event;
+  while (!quitRequested_) {
+    if (!script_) {
+      if (SDL_WaitEvent(&event) != 0) {
+        Dispatch(event);
+      }
+      continue;
+    }
+    Uint32 now = SDL_GetTicks() - start;
+    if (!script_->IsDone()) {
+      Uint32 due = static_cast<Uint32>(script_->Current().time);
+      if (due <= now) {
+        // Events already queued come first, as they would for a user.
+        DrainEvents();
+        if (!quitRequested_) {
+          RunScriptStep();
+        }
+        continue;
+      }
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(due - now)) != 0) {
+        Dispatch(event);
+      }
+      continue;
+    }
+    if (!scriptEnded) {
+      scriptEnded = true;
+      endTime = now;
+      Trace::Log("SCRIPT", "End of script");
+      SDL_Event close;
+      SDL_zero(close);
+      close.type = SDL_QUIT;
+      SDL_PushEvent(&close);
+    }
+    if (now - endTime > kScriptQuitGrace) {
+      Trace::Error("Script ended and the program did not quit; quitting");
+      PostQuitMessage();
+      break;
+    }
+    if (SDL_WaitEventTimeout(&event, 50) != 0) {
+      Dispatch(event);
+    }
+  }
+}
+
+void SDLEventManager::RunScriptStep() {
+  TestScript::Step step = script_->Current();
+  script_->Advance();
+  switch (step.action) {
+  case TestScript::PRESS:
+  case TestScript::RELEASE: {
+    bool pressed = step.action == TestScript::PRESS;
+    std::string path = step.argument;
+    int key = KeyByShortName(step.argument);
+    if (key >= 0) {
+      path = GetMapping(key);
+    }
+    Trace::Log("SCRIPT", "%s %s (%s)", pressed ? "press" : "release", step.argument.c_str(),
+               path.c_str());
+    if (path.empty()) {
+      Trace::Error("Script line %d: %s has no source", step.line, step.argument.c_str());
+      break;
+    }
+    // Keyboard keys go through SDL's queue like real ones, so the whole input path runs.
+    if (path.compare(0, 6, "key:0:") == 0) {
+      SDL_Keycode sdlKey = SDLKeyNames::ToSDL(GetKeyCode(path.c_str() + 6));
+      if (sdlKey != SDLK_UNKNOWN) {
+        SDL_Event keyEvent;
+        SDL_zero(keyEvent);
+        keyEvent.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+        keyEvent.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        keyEvent.key.keysym.sym = sdlKey;
+        keyEvent.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+        keyEvent.key.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&keyEvent);
+        break;
+      }
+    }
+    // Other sources (joysticks the machine may not have) are set as their event would.
+    Channel* channel = ControllerService::GetInstance()->GetChannel(path);
+    if (channel == nullptr) {
+      Trace::Error("Script line %d: no channel %s", step.line, path.c_str());
+      break;
+    }
+    channel->SetValue(pressed ? 1.0f : 0.0f, true);
+    channel->NotifyObservers(nullptr);
+    break;
+  }
+  case TestScript::CAPTURE: {
+    std::string text = step.argument + ".txt";
+    std::string picture = step.argument + ".png";
+    bool written = false;
+    if (windowImp_ != nullptr) {
+      GUIWindow* window = windowImp_->GetWindow();
+      TextGrid* grid = window != nullptr ? window->GetTextGrid() : nullptr;
+      const PixelScreen& screen = windowImp_->GetScreen();
+      written = ScreenCapture::WritePng(screen.Pixels(), kScreenWidth, kScreenHeight,
+                                        picture.c_str());
+      if (grid != nullptr) {
+        SysMutexLocker locker(grid->GetMutex());
+        written = ScreenCapture::WriteText(*grid, text.c_str()) && written;
+      } else {
+        written = false;
+      }
+    }
+    if (written) {
+      Trace::Log("SCRIPT", "Captured %s and %s", text.c_str(), picture.c_str());
+    } else {
+      Trace::Error("Script line %d: could not capture %s", step.line, step.argument.c_str());
+    }
+    break;
+  }
+  case TestScript::QUIT: {
+    Trace::Log("SCRIPT", "quit");
+    SDL_Event close;
+    SDL_zero(close);
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    break;
+  }
+  }
+}

@@ -1,0 +1,109 @@
+#include "Platform/TestScript.h"
+
+#include "Controls/EventManager.h"
+#include "System/FileSystem/FileSystem.h"
+#include "System/FileSystem/Path.h"
+
+#include <sstream>
+
+namespace {
+
+bool ReadTime(const std::string& text, int32_t previous, int32_t& time) {
+  size_t start = text[0] == '+' ? 1 : 0;
+  if (start == text.size() || text.size() - start > 9) {
+    return false;
+  }
+  int32_t value = 0;
+  for (size_t i = start; i < text.size(); i++) {
+    if (text[i] < '0' || text[i] > '9') {
+      return false;
+    }
+    value = value * 10 + (text[i] - '0');
+  }
+  time = start == 1 ? previous + value : value;
+  return true;
+}
+
+} // namespace
+
+bool TestScript::Parse(const std::string& text, std::string& error) {
+  steps_.clear();
+  next_ = 0;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  int32_t previous = 0;
+  while (std::getline(lines, line)) {
+    number++;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) {
+      line.erase(hash);
+    }
+    std::istringstream words(line);
+    std::string timeText, action, argument, extra;
+    if (!(words >> timeText)) {
+      continue;
+    }
+    words >> action >> argument >> extra;
+    std::string where = "line " + std::to_string(number) + ": ";
+    Step step{0, PRESS, argument, number};
+    if (!ReadTime(timeText, previous, step.time)) {
+      error = where + "bad time \"" + timeText + "\"";
+      return false;
+    }
+    if (step.time < previous) {
+      error = where + "time goes back";
+      return false;
+    }
+    if (action == "press" || action == "release") {
+      step.action = action == "press" ? PRESS : RELEASE;
+      if (EventManager::KeyByShortName(argument) < 0 &&
+          argument.find(':') == std::string::npos) {
+        error = where + "no console key or source path \"" + argument + "\"";
+        return false;
+      }
+    } else if (action == "capture") {
+      step.action = CAPTURE;
+      if (argument.empty()) {
+        error = where + "capture needs a file name";
+        return false;
+      }
+    } else if (action == "quit") {
+      step.action = QUIT;
+      if (!argument.empty()) {
+        error = where + "quit takes no argument";
+        return false;
+      }
+    } else {
+      error = where + "unknown action \"" + action + "\"";
+      return false;
+    }
+    if (!extra.empty()) {
+      error = where + "unexpected \"" + extra + "\"";
+      return false;
+    }
+    previous = step.time;
+    steps_.push_back(step);
+  }
+  return true;
+}
+
+bool TestScript::Load(const char* path, std::string& error) {
+  FileSystem* fs = FileSystem::GetInstance();
+  Path resolved(path);
+  I_File* file = fs != nullptr ? fs->Open(resolved.GetPath(), "r") : nullptr;
+  if (file == nullptr) {
+    error = std::string("cannot read ") + path;
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  int got;
+  // A script is a few lines; anything larger is not one.
+  while ((got = file->Read(buffer, 1, sizeof(buffer))) > 0 && text.size() < (1 << 20)) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  file->Close();
+  delete file;
+  return Parse(text, error);
+}

@@ -1,0 +1,50 @@
+// The test facility of the program: a script of timed keypad events and screen captures that
+// the event loop plays when the configuration key "SCRIPT" names a script file. One step per
+// line, "time action [argument]":
+//
+//   # open with A, hold RIGHT for 0.7 s, capture the screen and quit
+//   0     press A
+//   +120  release A
+//   500   press RIGHT
+//   +700  release RIGHT
+//   +50   capture out/screen
+//   +0    quit
+//
+// time: milliseconds since the loop started, or "+n", n after the previous step; times never
+// go back. action: "press" or "release" with a console key (A, B, LEFT, RIGHT, UP, DOWN,
+// LSHOULDER, RSHOULDER, START, VOLINC, VOLDEC; the key's configured source is pressed) or a
+// controller source path ("key:0:space", "but:0:3"); "capture" with a file name without
+// extension, writing name.txt (the text grid) and name.png (the picture); "quit" closes the
+// window as the user would. The end of the script closes the window too. '#' starts a
+// comment. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TestScript {
+public:
+  enum Action { PRESS, RELEASE, CAPTURE, QUIT };
+
+  struct Step {
+    int32_t time;
+    Action action;
+    std::string argument;
+    int line;
+  };
+
+  // Replaces the steps; false with a message naming the line when the text is not a script.
+  bool Parse(const std::string& text, std::string& error);
+  // Reads the file (an aliased path) and parses it.
+  bool Load(const char* path, std::string& error);
+
+  const std::vector<Step>& GetSteps() const { return steps_; }
+  bool IsDone() const { return next_ >= steps_.size(); }
+  const Step& Current() const { return steps_[next_]; }
+  void Advance() { next_++; }
+
+private:
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
