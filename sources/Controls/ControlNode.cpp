@@ -98,6 +98,12 @@ void AssignableControlNode::AdoptAdapter(Channel* adapter) {
   ownedSource_.reset(adapter);
 }
 
+void AssignableControlNode::SyncWithSource() {
+  if (source_ != nullptr) {
+    SetValue(source_->GetValue(), true);
+  }
+}
+
 void AssignableControlNode::OnSourceChanged(Channel& source) {
   SetValue(source.GetValue(), true);
   NotifyObservers(nullptr);

@@ -54,6 +54,9 @@ public:
   // Attaches an adapter that the node owns from then on (the control room makes one per
   // bound node).
   void AdoptAdapter(Channel* adapter);
+  // Takes the source's current value, marking the node changed without notifying anyone:
+  // the command triggers hear of it at the source's next change.
+  void SyncWithSource();
 
   void OnSourceChanged(Channel& source) override;
   void Update(Observable& subject, void* data) override;

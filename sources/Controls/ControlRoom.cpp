@@ -42,6 +42,7 @@ int ControlRoom::MapNode(const std::string& nodePath, const std::string& sourceP
     node->AdoptAdapter(adapter);
   }
   if (adapter->AddChannelByPath(sourcePath)) {
+    node->SyncWithSource();
     Trace::Log("MAPPING", "Attached %s to %s", nodePath.c_str(), sourcePath.c_str());
   } else {
     Trace::Debug("Failed to attach %s to %s", nodePath.c_str(), sourcePath.c_str());

@@ -14,6 +14,8 @@ MultiChannelAdapter::~MultiChannelAdapter() {
 void MultiChannelAdapter::AddChannel(Channel& channel) {
   Insert(&channel);
   channel.AddObserver(*this);
+  // A source that is already down when it is bound holds the adapter down at once.
+  Channel::SetValue(channel.GetValue(), false);
 }
 
 bool MultiChannelAdapter::AddChannelByPath(const std::string& path) {

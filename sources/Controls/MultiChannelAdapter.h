@@ -13,6 +13,7 @@ public:
   explicit MultiChannelAdapter(const char* name);
   ~MultiChannelAdapter() override;
 
+  // Observes the channel and takes its value, without notifying.
   void AddChannel(Channel& channel);
   // Resolves the source path through the controller service; false when no channel has it.
   bool AddChannelByPath(const std::string& path);
