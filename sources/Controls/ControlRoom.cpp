@@ -76,7 +76,7 @@ int ApplyMappings(ControlRoom& room, tinyxml2::XMLDocument& document) {
 int ControlRoom::LoadMapping(const char* aliasedPath) {
   Path path(aliasedPath);
   tinyxml2::XMLDocument document;
-  if (document.LoadFile(path.GetPath()) != tinyxml2::XML_SUCCESS) {
+  if (document.LoadFile(path.GetPath().c_str()) != tinyxml2::XML_SUCCESS) {
     Trace::Log("MAPPING", "No (bad?) mapping file (%s)", aliasedPath);
     return 0;
   }

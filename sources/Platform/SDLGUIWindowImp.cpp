@@ -53,7 +53,7 @@ SDLGUIWindowImp::SDLGUIWindowImp(const WindowParams& params)
   }
   if (window_ != nullptr) {
     Path icon("bin:mofu_icon.bmp");
-    if (SDL_RWops* file = SDL_RWFromFile(icon.GetPath(), "rb")) {
+    if (SDL_RWops* file = SDL_RWFromFile(icon.GetPath().c_str(), "rb")) {
       if (SDL_Surface* image = SDL_LoadBMP_RW(file, 1)) {
         SDL_SetWindowIcon(window_, image);
         SDL_FreeSurface(image);

@@ -91,7 +91,7 @@ bool TestScript::Parse(const std::string& text, std::string& error) {
 bool TestScript::Load(const char* path, std::string& error) {
   FileSystem* fs = FileSystem::GetInstance();
   Path resolved(path);
-  I_File* file = fs != nullptr ? fs->Open(resolved.GetPath(), "r") : nullptr;
+  I_File* file = fs != nullptr ? fs->Open(resolved.GetPath().c_str(), "r") : nullptr;
   if (file == nullptr) {
     error = std::string("cannot read ") + path;
     return false;

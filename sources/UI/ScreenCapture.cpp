@@ -25,7 +25,7 @@ bool WriteBytes(const char* path, const void* data, size_t size) {
     return false;
   }
   Path resolved(path);
-  I_File* file = fs->Open(resolved.GetPath(), "w");
+  I_File* file = fs->Open(resolved.GetPath().c_str(), "w");
   if (file == nullptr) {
     return false;
   }

@@ -19,8 +19,10 @@ struct Outcome {
 
 Outcome RunMofu(const std::string& folder, const std::string& arguments,
                 const char* videoDriver = "dummy") {
+  // The event loop runs until the window is closed; an empty test script closes it at once.
+  std::ofstream(folder + "/quit.script").flush();
   std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=" + videoDriver +
-                        " " MOFU_BINARY " " + arguments + " 2>&1";
+                        " " MOFU_BINARY " SCRIPT=quit.script " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[512];

@@ -1,0 +1,116 @@
+// The real program driven by test scripts under the dummy video driver: key presses travel
+// from SDL's queue to the window, the screen is captured, closing the window ends it.
+#include "PngRead.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-program-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + folder_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ + "/" + name) << text;
+  }
+  std::string Read(const std::string& name) {
+    std::vector<uint8_t> bytes = ReadFileBytes(folder_ + "/" + name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // Runs the program in the folder (its "bin:"), answering its exit status.
+  int Run(const std::string& arguments) {
+    std::string command = "cd '" + folder_ + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                          MOFU_BINARY + " " + arguments + " >output.txt 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Count(const std::string& text, const std::string& line) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string l; std::getline(lines, l);) {
+      count += l == line ? 1 : 0;
+    }
+    return count;
+  }
+  std::string folder_;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, ScriptedKeysReachTheWindowAndTheScreenIsCaptured) {
+  Write("config.xml", "<CONFIG><BACKGROUND value=\"203040\"/><KEY_START value=\"s\"/></CONFIG>");
+  Write("mapping.xml", "<MAPPINGS><MAP src=\"key:0:x\" dst=\"/event/a\"/></MAPPINGS>");
+  Write("script.txt", "0 press A\n"
+                      "+50 release A\n"
+                      "+50 press key:0:x\n"
+                      "+50 release key:0:x\n"
+                      "+50 press START\n"
+                      "+50 release START\n"
+                      "+50 press RIGHT\n"
+                      "+650 release RIGHT\n"
+                      "+50 capture screen\n"
+                      "+10 quit\n");
+  ASSERT_EQ(Run("SCRIPT=script.txt DUMPEVENT=YES"), 0) << Read("output.txt");
+  std::string log = Read("mofu.log");
+  EXPECT_EQ(Count(log, "[EVENT] key(left ctrl):1"), 1) << log;
+  EXPECT_EQ(Count(log, "[EVENT] key(left ctrl):0"), 1);
+  EXPECT_EQ(Count(log, "[MAPPING] Attached /event/a to key:0:x"), 1);
+  EXPECT_EQ(Count(log, "[MAPPING] Attached /event/start to key:0:s"), 1);
+  // A from its default key and from the mapping file, START from the configured key.
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 6 held 040"), 2);
+  EXPECT_EQ(Count(log, "[-D-] Window event 8 button 6 held 000"), 2);
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 8 held 100"), 1);
+  // RIGHT held for 0.65 s: the press and at least one repeat after the key delay.
+  EXPECT_GE(Count(log, "[-D-] Window event 9 button 2 held 004"), 2);
+  EXPECT_EQ(Count(log, "[-D-] Window event 8 button 2 held 000"), 1);
+  EXPECT_EQ(Count(log, "[EVENT] SDEM:PostQuitMessage()"), 1);
+
+  std::string text = Read("screen.txt");
+  std::string expected;
+  for (int i = 0; i < 30; i++) {
+    expected += std::string(40, ' ') + "\n";
+  }
+  for (int i = 0; i < 30; i++) {
+    expected += std::string(40, '0') + "\n";
+  }
+  EXPECT_EQ(text, expected);
+  int width, height;
+  std::vector<uint32_t> pixels = ReadCapturePng(folder_ + "/screen.png", width, height);
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 240);
+  ASSERT_EQ(pixels.size(), 320u * 240u);
+  for (uint32_t pixel : pixels) {
+    ASSERT_EQ(pixel, 0x203040u);
+  }
+}
+
+TEST_F(ProgramTest, WithoutDumpEventKeysAreNotLogged) {
+  Write("script.txt", "0 press B\n+20 release B\n");
+  ASSERT_EQ(Run("SCRIPT=script.txt"), 0) << Read("output.txt");
+  std::string log = Read("mofu.log");
+  EXPECT_EQ(log.find("key(left alt)"), std::string::npos);
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 5 held 020"), 1) << log;
+  // The end of the script closes the window.
+  EXPECT_EQ(Count(log, "[EVENT] SDEM:PostQuitMessage()"), 1);
+}
+
+TEST_F(ProgramTest, ABadScriptEndsTheProgramWithItsLine) {
+  Write("script.txt", "0 press A\n10 jump B\n");
+  EXPECT_EQ(Run("SCRIPT=script.txt"), 0);
+  EXPECT_NE(Read("output.txt").find("line 2: unknown action \"jump\""), std::string::npos)
+      << Read("output.txt");
+}
