@@ -1,11 +1,13 @@
 // The command table, the key mapping table of the event manager, and a key press travelling
 // from a keyboard source to the window.
 #include "ControlsFixtures.h"
+#include "Controls/ApplicationCommandDispatcher.h"
 #include "Controls/CommandDispatcher.h"
 #include "Controls/ControlRoom.h"
 #include "Controls/EventDispatcher.h"
 #include "Controls/KeyboardControllerSource.h"
 #include "Foundation/FourCC.h"
+#include "Model/Project/Project.h"
 #include "System/Config.h"
 
 #include <gtest/gtest.h>
@@ -124,5 +126,35 @@ TEST(EventManager, ConfiguredKeysReachTheWindow) {
     keyboard.SetKey(14, false);
   }
   TimerService::Install(nullptr);
+  System::Install(nullptr);
+}
+
+TEST(ApplicationCommandDispatcher, ActsOnPressesWhileAProjectIsOpen) {
+  FakeSystem clock;
+  System::Install(&clock);
+  {
+    ApplicationCommandDispatcher& commands = *ApplicationCommandDispatcher::GetInstance();
+    // Without a project nothing happens (and nothing breaks).
+    commands.Execute(FourCC("TSQR"), 1.0f);
+    commands.Execute(FourCC("TTAP"), 1.0f);
+    commands.OnNudgeUp();
+
+    Project project;
+    commands.Init(&project);
+    commands.OnNudgeUp();
+    commands.OnNudgeUp();
+    commands.OnNudgeDown();
+    EXPECT_EQ(project.GetTempoNudge(), 3);
+    int tempo = project.GetTempo();
+    // A release taps nothing; taps every 500 ms reach the project's tap tempo.
+    commands.Execute(FourCC("TTAP"), 0.5f);
+    for (int tap = 0; tap < 4; tap++) {
+      clock.now = 1000 + tap * 500;
+      commands.Execute(FourCC("TTAP"), 1.0f);
+    }
+    EXPECT_NE(project.GetTempo(), tempo);
+    commands.Close();
+    EXPECT_EQ(commands.GetProject(), nullptr);
+  }
   System::Install(nullptr);
 }
