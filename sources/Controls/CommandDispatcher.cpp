@@ -3,15 +3,29 @@
 #include "Controls/ApplicationCommandDispatcher.h"
 #include "Controls/ControlRoom.h"
 #include "Controls/EventDispatcher.h"
+#include "Audio/MixerService.h"
 #include "Foundation/FourCC.h"
 #include "System/Console/Trace.h"
+
+namespace {
+
+// The mixing service sits below the controls, so it is reached through this executer.
+class MixerVolumeCommands : public CommandExecuter {
+public:
+  void Execute(uint32_t id, float value) override {
+    MixerService::GetInstance()->Execute(id, value);
+  }
+};
+
+} // namespace
 
 void CommandDispatcher::Init(CommandExecuter* mixerExecuter) {
   Init(*ControlRoom::GetInstance(), mixerExecuter);
 }
 
 void CommandDispatcher::Init(ControlRoom& room, CommandExecuter* mixerExecuter) {
-  CommandExecuter& mixer = mixerExecuter != nullptr ? *mixerExecuter : *this;
+  static MixerVolumeCommands mixerService;
+  CommandExecuter& mixer = mixerExecuter != nullptr ? *mixerExecuter : mixerService;
   CommandExecuter& events = *EventDispatcher::GetInstance();
   CommandExecuter& application = *ApplicationCommandDispatcher::GetInstance();
   MapCommand(room, FourCC("VLUP"), "/mixer/volume/increase", mixer);

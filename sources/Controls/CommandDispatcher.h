@@ -19,8 +19,8 @@ class CommandDispatcher : public T_Singleton<CommandDispatcher>,
 public:
   CommandDispatcher() : T_SimpleList<CommandTrigger>(true) {}
 
-  // Builds the table on the program's control room. The volume commands go to mixerExecuter;
-  // without one they reach this dispatcher's own Execute, which only logs.
+  // Builds the table on the program's control room. The volume commands go to mixerExecuter,
+  // by default the mixing service.
   void Init(CommandExecuter* mixerExecuter = nullptr);
   void Init(ControlRoom& room, CommandExecuter* mixerExecuter);
   void MapCommand(ControlRoom& room, uint32_t id, const std::string& nodePath,
