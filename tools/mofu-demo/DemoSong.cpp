@@ -40,7 +40,6 @@ enum Instrument {
 };
 
 constexpr int kTempo = 125;
-const unsigned char E = 0xFF;
 
 // A phrase under construction: sixteen steps of note, instrument and two commands.
 class PhraseWriter {
