@@ -55,9 +55,10 @@ bool UnixFile::Close() {
     return true;
   }
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-  // fsync of a file opened for reading is harmless; for a written file it is what makes
-  // a save survive a power cut.
-  if (fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF) {
+  // For a written file fsync is what makes a save survive a power cut. A file opened for
+  // reading has nothing to force, and loading a project closes dozens of them.
+  if (writable_ && fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS &&
+      errno != EBADF) {
     ok = false;
   }
   if (std::fclose(file_) != 0) {
@@ -84,7 +85,7 @@ I_File* UnixFileSystem::Open(const char* path, const char* mode) {
   if (file == nullptr) {
     return nullptr;
   }
-  return new UnixFile(file);
+  return new UnixFile(file, cmode[0] == 'w');
 }
 
 I_Dir* UnixFileSystem::OpenDir(const char* path) { return new UnixDir(path); }

@@ -8,18 +8,20 @@
 
 class UnixFile : public I_File {
 public:
-  explicit UnixFile(FILE* file) : file_(file) {}
+  // writable: opened for writing, so Close forces the data to the device.
+  explicit UnixFile(FILE* file, bool writable = false) : file_(file), writable_(writable) {}
   ~UnixFile() override;
   int Read(void* buffer, int size, int count) override;
   int Write(const void* buffer, int size, int count) override;
   void Printf(const char* format, ...) override;
   void Seek(long offset, int origin) override;
   long Tell() override;
-  // Flushes, forces the data to the storage device and closes.
+  // Flushes, forces written data to the storage device and closes.
   bool Close() override;
 
 private:
   FILE* file_;
+  bool writable_;
 };
 
 class UnixDir : public I_Dir {

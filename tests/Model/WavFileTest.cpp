@@ -1,5 +1,6 @@
 #include "Model/Samples/WavFile.h"
 #include "ModelTestSupport.h"
+#include "System/Config.h"
 
 #include <memory>
 
@@ -244,4 +245,72 @@ TEST_F(WavFileTest, AMissingFileOpensNothingWithoutAnError) {
   std::unique_ptr<WavFile> wav(WavFile::Open(dir.Sub("absent.wav").c_str()));
   EXPECT_FALSE(wav);
   EXPECT_FALSE(log.Contains("*ERROR*"));
+}
+
+namespace {
+
+// The Unix file system, counting the reads of the files it opens.
+class CountingFile : public I_File {
+public:
+  CountingFile(I_File* file, int& reads) : file_(file), reads_(reads) {}
+  ~CountingFile() override { delete file_; }
+  int Read(void* buffer, int size, int count) override {
+    reads_++;
+    return file_->Read(buffer, size, count);
+  }
+  int Write(const void* buffer, int size, int count) override {
+    return file_->Write(buffer, size, count);
+  }
+  void Printf(const char*, ...) override {}
+  void Seek(long offset, int origin) override { file_->Seek(offset, origin); }
+  long Tell() override { return file_->Tell(); }
+  bool Close() override { return file_->Close(); }
+
+private:
+  I_File* file_;
+  int& reads_;
+};
+
+class CountingFileSystem : public UnixFileSystem {
+public:
+  I_File* Open(const char* path, const char* mode) override {
+    I_File* file = UnixFileSystem::Open(path, mode);
+    return file != nullptr ? new CountingFile(file, reads) : nullptr;
+  }
+  int reads = 0;
+};
+
+// Loads 10000 data bytes with the given configuration arguments; the reads Load made.
+int LoadReads(const std::string& path, const char* key) {
+  if (key != nullptr) {
+    const char* argv[] = {"test", key};
+    Config::GetInstance()->ProcessArguments(2, const_cast<char**>(argv));
+  }
+  CountingFileSystem fs;
+  FileSystem::Install(&fs);
+  std::unique_ptr<WavFile> wav(WavFile::Open(path.c_str()));
+  if (!wav) {
+    return -1;
+  }
+  fs.reads = 0;
+  bool loaded = wav->Load(0, wav->GetSize(-1));
+  int reads = fs.reads;
+  wav.reset();
+  FileSystem::Install(nullptr);
+  return loaded ? reads : -1;
+}
+
+} // namespace
+
+// The chunk size is read once per process, when the first file is built: each case runs in a
+// process of its own.
+TEST_F(WavFileTest, AConfiguredChunkSizeReadsTheDataInChunksOfThatSize) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WavSpec spec;
+  spec.data.assign(10000, 0x11);
+  std::string path = dir.Sub("chunks.wav");
+  WriteFile(path, BuildWav(spec));
+  EXPECT_EXIT(std::exit(LoadReads(path, "SAMPLELOADCHUNKSIZE=512")), ::testing::ExitedWithCode(20),
+              "");
+  EXPECT_EXIT(std::exit(LoadReads(path, nullptr)), ::testing::ExitedWithCode(1), "");
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr long kDefaultChunkSize = 4096;
 // The sample-count limit of a 32-bit frame count.
 constexpr int64_t kMaxFrames = INT32_MAX;
 
@@ -244,9 +243,33 @@ bool WavFile::Load(int first, int count) {
   int64_t remaining = frameBytes * count;
   int64_t position = dataPosition_ + frameBytes * first;
   const int configured = ConfiguredChunkSize();
-  const int64_t chunk = configured >= 1 ? configured : kDefaultChunkSize;
+  const int64_t chunk = configured;
 
   unsigned char* destination = reinterpret_cast<unsigned char*>(samples_);
+  if (configured < 1) {
+    // Without a configured chunk size nothing happens between chunks, so the bytes go
+    // straight into the sample buffer in one read: the same bytes, without a copy through
+    // the read buffer and thousands of small reads.
+    if (file_ == nullptr) {
+      return false;
+    }
+    file_->Seek(static_cast<long>(position), 0);
+    int64_t got = 0;
+    while (got < remaining) {
+      int64_t want = remaining - got;
+      int block = static_cast<int>(want < (1 << 30) ? want : (1 << 30));
+      int count = file_->Read(destination + got, 1, block);
+      if (count <= 0) {
+        break;
+      }
+      got += count;
+    }
+    if (got != remaining) {
+      Trace::Error("Failed to read %s", path_.c_str());
+      return false;
+    }
+    remaining = 0;
+  }
   while (remaining > 0) {
     const long size = static_cast<long>(remaining < chunk ? remaining : chunk);
     const long got = ReadBlock(static_cast<long>(position), size);
@@ -258,9 +281,7 @@ bool WavFile::Load(int first, int count) {
     destination += size;
     position += size;
     remaining -= size;
-    if (configured >= 1) {
-      TimeService::GetInstance()->Sleep(1);
-    }
+    TimeService::GetInstance()->Sleep(1);
   }
 
   const int64_t values = static_cast<int64_t>(channelCount_) * count;
