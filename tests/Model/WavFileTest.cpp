@@ -280,13 +280,14 @@ public:
   int reads = 0;
 };
 
-// Loads 10000 data bytes with the given configuration arguments; the reads Load made.
+// Loads the file with the given configuration key; the reads Load made, -1 on failure.
 int LoadReads(const std::string& path, const char* key) {
   if (key != nullptr) {
     const char* argv[] = {"test", key};
     Config::GetInstance()->ProcessArguments(2, const_cast<char**>(argv));
   }
   CountingFileSystem fs;
+  FileSystem* previous = FileSystem::GetInstance();
   FileSystem::Install(&fs);
   std::unique_ptr<WavFile> wav(WavFile::Open(path.c_str()));
   if (!wav) {
@@ -296,7 +297,7 @@ int LoadReads(const std::string& path, const char* key) {
   bool loaded = wav->Load(0, wav->GetSize(-1));
   int reads = fs.reads;
   wav.reset();
-  FileSystem::Install(nullptr);
+  FileSystem::Install(previous);
   return loaded ? reads : -1;
 }
 
@@ -310,7 +311,8 @@ TEST_F(WavFileTest, AConfiguredChunkSizeReadsTheDataInChunksOfThatSize) {
   spec.data.assign(10000, 0x11);
   std::string path = dir.Sub("chunks.wav");
   WriteFile(path, BuildWav(spec));
-  EXPECT_EXIT(std::exit(LoadReads(path, "SAMPLELOADCHUNKSIZE=512")), ::testing::ExitedWithCode(20),
-              "");
-  EXPECT_EXIT(std::exit(LoadReads(path, nullptr)), ::testing::ExitedWithCode(1), "");
+  // 10000 bytes in chunks of 512 are 20 reads; without the key they are one.
+  EXPECT_EXIT(std::exit(LoadReads(path, "SAMPLELOADCHUNKSIZE=512") == 20 ? 0 : 2),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(LoadReads(path, nullptr) == 1 ? 0 : 2), ::testing::ExitedWithCode(0), "");
 }
