@@ -27,7 +27,7 @@ public:
   // builds a new project and restores the save file with watched-variable notifications
   // off; a folder without a save file gets its default samples. Then the instruments are
   // prepared and notifications switched on again. The caller then builds its view context
-  // and initialises the player.
+  // and initialises the player. The previous project must have been closed.
   static Outcome Load(const Path& folder);
 
   // Deletes the project and empties the sample pool and the table store. The caller stops
