@@ -2,6 +2,7 @@
 #include "Model/Project/I_MidiOutputs.h"
 #include "Model/Project/Project.h"
 #include "Model/Project/SyncMaster.h"
+#include "Model/Status.h"
 #include "Model/Samples/SamplePool.h"
 #include "ModelTestSupport.h"
 #include "System/FileSystem/Path.h"
@@ -290,4 +291,26 @@ TEST_F(ProjectTest, VersionsReadTheSameUnderACommaDecimalLocale) {
     EXPECT_STREQ(ProjectSection(document)->Attribute("VERSION"), "1.3");
   }
   std::setlocale(LC_ALL, "C");
+}
+
+namespace {
+
+class StatusLines : public Status {
+public:
+  void Print(const char* text) override { lines.push_back(text); }
+  std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST_F(ProjectTest, BuildingAndRestoringReportProgressOnTheStatusLine) {
+  StatusLines status;
+  Status::Install(&status);
+  {
+    Project project;
+    ASSERT_TRUE(Load("<PROJECT VERSION=\"1.3\"/><SONG/>"));
+  }
+  Status::Install(nullptr);
+  EXPECT_EQ(status.lines,
+            (std::vector<std::string>{"About to load project", "Restoring allocation"}));
 }
