@@ -1,0 +1,508 @@
+// The frame loop of a sample voice. Render thread, under the mixing lock.
+//
+// The loop is cut into runs. A run is a stretch of frames in which nothing but the sound
+// itself changes: no loop end acts, no parameter update falls due, and every frame read lies
+// inside the sample. Such a run is computed by a loop specialised for the voice's current
+// configuration (mono or stereo, interpolation, feedback, filter character, drive and crush),
+// which performs exactly the arithmetic of the plain per-frame path, only without the tests
+// that cannot fire inside the run. Everything else - loop ends, updates, frames at the edges
+// of the sample, downsampling - goes through the plain path one frame at a time.
+#include "Player/Voice/Q15.h"
+#include "Player/Voice/SampleVoice.h"
+#include "System/System.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kUpdatePeriod = 101; // output frames between parameter updates
+constexpr int64_t kNever = INT64_MAX;
+constexpr int kLineFrames = ChannelState::kFeedbackFrames;
+
+enum FilterKind { kFilterOff = 0, kFilterNormal = 1, kFilterScreaming = 2 };
+
+// Leading frames j = 0, 1, ... whose fixed-point position p + j * step stays below limit.
+int64_t FramesBelow(int64_t p, int64_t step, int64_t limit) {
+  if (p >= limit) {
+    return 0;
+  }
+  if (step <= 0) {
+    return kNever;
+  }
+  return (limit - p + step - 1) / step;
+}
+
+// Leading frames j = 0, 1, ... whose fixed-point position p + j * step stays at or above limit.
+int64_t FramesAtOrAbove(int64_t p, int64_t step, int64_t limit) {
+  if (p < limit) {
+    return 0;
+  }
+  if (step >= 0) {
+    return kNever;
+  }
+  return (p - limit) / -step + 1;
+}
+
+int32_t ClampFeedback(int32_t value) {
+  return std::min(std::max(value, -0x10000000), 0x0FFF8000);
+}
+
+struct FilterCoefficients {
+  int32_t f;
+  int32_t q;
+  int32_t k;
+  int32_t m;
+};
+
+template <int kFilter>
+inline int32_t Filter(int32_t x, FilterHistory& h, const FilterCoefficients& c) {
+  const int32_t a = Q15::Mul(x, c.m);
+  const int32_t d = Q15::Sub(Q15::Mul(x, 0x8000 - c.m), h.low);
+  int32_t band = h.band;
+  if (kFilter == kFilterScreaming) {
+    if (band < -32768) {
+      band = -21846;
+    } else if (band > 32768) {
+      band = 21846;
+    }
+    band = Q15::Mul(band, c.k);
+  }
+  const int32_t newBand = Q15::Add(Q15::Mul(band, c.q), Q15::Mul(d, c.f));
+  const int32_t out = Q15::Add(Q15::Add(Q15::Add(a, h.high), h.low), newBand);
+  h.low = out;
+  h.band = newBand;
+  h.high = Q15::Neg(a);
+  return out;
+}
+
+// What a run needs; the loops keep it in locals.
+struct Run {
+  const int16_t* samples;
+  int64_t position; // Q15 source frames (frame x 32768 + fraction)
+  int32_t step;     // Q15 source frames per output frame, signed
+  int32_t* out;
+  int32_t* line;
+  int32_t write;
+  int32_t read;
+  int32_t feedbackGain; // Q15, feedback mix x 4
+  bool feedbackSubtract;
+  FilterHistory* history;
+  FilterCoefficients coefficients;
+  SampleVoice::Gains gains;
+};
+
+template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
+void RenderRun(Run& run, int frames) {
+  const int16_t* const samples = run.samples;
+  int64_t position = run.position;
+  const int64_t step = run.step;
+  int32_t* out = run.out;
+  int32_t* const line = run.line;
+  int32_t write = run.write;
+  int32_t read = run.read;
+  const int32_t feedbackGain = run.feedbackGain;
+  const bool subtract = run.feedbackSubtract;
+  const FilterCoefficients c = run.coefficients;
+  FilterHistory h0 = run.history[0];
+  FilterHistory h1 = run.history[1];
+  const uint32_t crushMask = run.gains.crushMask;
+  const int32_t driveGain = run.gains.driveGain;
+  const int32_t volumeGain = run.gains.volumeGain;
+  const int32_t attenuationGain = run.gains.attenuationGain;
+  const int32_t gainA = run.gains.gainA;
+  const int32_t gainB = run.gains.gainB;
+
+  for (int i = 0; i < frames; i++) {
+    const int16_t* frame = samples + (position >> 15) * kChannels;
+    const int32_t fraction = static_cast<int32_t>(position & 0x7FFF);
+    int32_t value[kChannels];
+    for (int k = 0; k < kChannels; k++) {
+      const int32_t x0 = frame[k];
+      const int32_t x1 = frame[k + kChannels];
+      int32_t x;
+      if (kLinear) {
+        // x0 x 32768 x (1 - fraction) + x1 x 32768 x fraction, both products exact in Q15.
+        x = x0 * 32768 + (x1 - x0) * fraction;
+      } else {
+        x = (fraction > 0x4000 ? x1 : x0) * 32768;
+      }
+      if (kFeedback) {
+        const int32_t fed = Q15::Mul(ClampFeedback(line[read * 2 + k]), feedbackGain);
+        x = subtract ? Q15::Sub(x, fed) : Q15::Add(x, fed);
+      }
+      if (kShape) {
+        x = static_cast<int32_t>(static_cast<uint32_t>(Q15::Mul(x, driveGain)) & crushMask);
+      }
+      x = Q15::Mul(x, volumeGain);
+      if (kFilter != kFilterOff) {
+        x = Filter<kFilter>(x, k == 0 ? h0 : h1, c);
+      }
+      value[k] = Q15::Mul(x, attenuationGain);
+    }
+    const int32_t left = Q15::Mul(value[kChannels - 1], gainA);
+    const int32_t right = kSharedPan ? left : Q15::Mul(value[0], gainB);
+    out[0] = left;
+    out[1] = right;
+    out += 2;
+    if (kFeedback) {
+      line[write * 2] = left;
+      line[write * 2 + 1] = right;
+      write = write == kLineFrames - 1 ? 0 : write + 1;
+      read = read == kLineFrames - 1 ? 0 : read + 1;
+    }
+    position += step;
+  }
+  if (!kFeedback) {
+    // Without feedback the line is only written: one copy of the run does the same.
+    const int32_t* source = run.out;
+    int remaining = frames;
+    while (remaining > 0) {
+      const int chunk = std::min(remaining, kLineFrames - write);
+      std::memcpy(line + write * 2, source, sizeof(int32_t) * 2 * chunk);
+      source += 2 * chunk;
+      remaining -= chunk;
+      write += chunk;
+      if (write == kLineFrames) {
+        write = 0;
+      }
+    }
+    read = static_cast<int32_t>((read + frames) % kLineFrames);
+  }
+  run.position = position;
+  run.out = out;
+  run.write = write;
+  run.read = read;
+  run.history[0] = h0;
+  run.history[1] = h1;
+}
+
+using RunFunction = void (*)(Run&, int);
+
+template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape>
+RunFunction PickPan(bool sharedPan) {
+  if (kChannels == 1 && sharedPan) {
+    return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, kChannels == 1>;
+  }
+  return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, false>;
+}
+
+template <int kChannels, bool kLinear, bool kFeedback, int kFilter>
+RunFunction PickShape(bool shape, bool sharedPan) {
+  return shape ? PickPan<kChannels, kLinear, kFeedback, kFilter, true>(sharedPan)
+               : PickPan<kChannels, kLinear, kFeedback, kFilter, false>(sharedPan);
+}
+
+template <int kChannels, bool kLinear, bool kFeedback>
+RunFunction PickFilter(int filter, bool shape, bool sharedPan) {
+  switch (filter) {
+  case kFilterNormal:
+    return PickShape<kChannels, kLinear, kFeedback, kFilterNormal>(shape, sharedPan);
+  case kFilterScreaming:
+    return PickShape<kChannels, kLinear, kFeedback, kFilterScreaming>(shape, sharedPan);
+  default:
+    return PickShape<kChannels, kLinear, kFeedback, kFilterOff>(shape, sharedPan);
+  }
+}
+
+template <int kChannels, bool kLinear>
+RunFunction PickFeedback(bool feedback, int filter, bool shape, bool sharedPan) {
+  return feedback ? PickFilter<kChannels, kLinear, true>(filter, shape, sharedPan)
+                  : PickFilter<kChannels, kLinear, false>(filter, shape, sharedPan);
+}
+
+template <int kChannels>
+RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape, bool sharedPan) {
+  return linear ? PickFeedback<kChannels, true>(feedback, filter, shape, sharedPan)
+                : PickFeedback<kChannels, false>(feedback, filter, shape, sharedPan);
+}
+
+RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool shape,
+                    bool sharedPan) {
+  return channels == 2 ? PickInterpolation<2>(linear, feedback, filter, shape, sharedPan)
+                       : PickInterpolation<1>(linear, feedback, filter, shape, sharedPan);
+}
+
+} // namespace
+
+// Friend of SampleVoice: the render works on the voice's fields directly.
+class VoiceRenderer {
+public:
+  VoiceRenderer(SampleVoice& voice, ChannelState& channel, const VoiceRenderSettings& settings)
+      : v_(voice), channel_(channel), settings_(settings) {}
+
+  bool Render(int32_t* buffer, int size, bool updateTick);
+
+private:
+  void LoadGains();
+  void Update();
+  // Loop-end handling of the frame about to be played; true when the voice has finished.
+  bool HandleEnd();
+  // Leading frames after the current one in which the loop-end handling cannot act.
+  int64_t FramesWithoutEnd(int64_t position) const;
+  void PlainFrame(int32_t* out);
+  int32_t Read(int64_t frame, int k) const;
+
+  SampleVoice& v_;
+  ChannelState& channel_;
+  const VoiceRenderSettings& settings_;
+
+  // Loop state.
+  int64_t frame_ = 0;   // source frame of the frame pointer
+  int32_t fraction_ = 0; // Q15 sub-frame
+  bool reverse_ = false;
+  int32_t step_ = 0;
+  int64_t endMark_ = 0;
+  int64_t loopStartMark_ = 0;
+  bool filterOn_ = false;
+  SampleVoice::Gains gains_{};
+  FilterCoefficients coefficients_{};
+  int32_t feedbackGain_ = 0;
+};
+
+bool SampleVoice::Render(ChannelState& channel, int32_t* buffer, int size, bool updateTick,
+                         const VoiceRenderSettings& settings) {
+  VoiceRenderer renderer(*this, channel, settings);
+  return renderer.Render(buffer, size, updateTick);
+}
+
+void VoiceRenderer::LoadGains() {
+  gains_ = v_.MakeGains();
+  step_ = reverse_ ? Q15::Neg(v_.speed_) : v_.speed_;
+  const ChannelFilter& filter = channel_.filter;
+  coefficients_ = {filter.f, filter.q, filter.k, filter.m};
+  filterOn_ = v_.cutoff_ < 0x8000 || v_.resonance_ > 0;
+  // With no mix the line adds nothing, in either feedback mode.
+  feedbackGain_ = v_.feedbackMode_ != 0 ? Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4)
+                                        : 0;
+}
+
+void VoiceRenderer::Update() {
+  const SRPRecord record = v_.CollectUpdaters(false);
+  v_.speed_ = Q15::Mul(v_.baseSpeed_, record.speedMultiplier);
+  v_.volume_ = Q15::Add(v_.baseVolume_, record.volumeOffset);
+  v_.cutoff_ = Q15::Add(v_.baseCutoff_, record.cutoffOffset);
+  v_.resonance_ = Q15::Add(v_.baseResonance_, record.resonanceOffset);
+  v_.feedbackTune_ = Q15::Add(v_.baseFeedbackTune_, record.feedbackTuneOffset);
+  v_.pan_ = Q15::Add(v_.basePan_, record.panOffset);
+  v_.feedbackMix_ = Q15::Add(v_.baseFeedbackMix_, record.feedbackMixOffset);
+  channel_.filter.Compute(v_.cutoff_, v_.resonance_, settings_.filterType,
+                          settings_.filterMode == kFilterBassy);
+  v_.SetupFeedback(settings_.loopMode);
+  LoadGains();
+}
+
+bool VoiceRenderer::HandleEnd() {
+  const bool reached = reverse_ ? frame_ < endMark_ : frame_ >= endMark_;
+  if (!reached) {
+    return false;
+  }
+  switch (settings_.loopMode) {
+  case kLoopLoop:
+  case kLoopOscillator:
+  case kLoopLooperSync:
+    frame_ = loopStartMark_;
+    reverse_ = endMark_ < loopStartMark_;
+    break;
+  case kLoopPingPong:
+    if (!reverse_) {
+      if (!(endMark_ < loopStartMark_) || frame_ == endMark_ || !(frame_ < loopStartMark_)) {
+        reverse_ = true;
+      }
+    } else if (endMark_ < loopStartMark_ || frame_ <= loopStartMark_) {
+      reverse_ = false;
+    }
+    break;
+  default: // none, slicer
+    return true;
+  }
+  step_ = reverse_ ? Q15::Neg(v_.speed_) : v_.speed_;
+  return false;
+}
+
+int64_t VoiceRenderer::FramesWithoutEnd(int64_t position) const {
+  // The handling can act once the frame reaches a threshold: forward at or past it, backward
+  // below it. Where the handling would only look without acting (ping pong with an end mark
+  // before the loop start) the threshold is the end mark itself, which is merely cautious.
+  bool forward = !reverse_;
+  int64_t threshold = endMark_;
+  if (settings_.loopMode == kLoopPingPong && reverse_ && !(endMark_ < loopStartMark_)) {
+    threshold = std::min(loopStartMark_ + 1, endMark_);
+  }
+  const int64_t limit = threshold * 32768;
+  return forward ? FramesBelow(position, step_, limit) : FramesAtOrAbove(position, step_, limit);
+}
+
+int32_t VoiceRenderer::Read(int64_t frame, int k) const {
+  // Frames outside the sample read as its nearest frame: this is what keeps the frame after
+  // the last one, and any position a command or a stored file puts outside, inside the buffer.
+  if (frame < 0) {
+    frame = 0;
+  } else if (frame > v_.size_ - 1) {
+    frame = v_.size_ - 1;
+  }
+  return static_cast<int32_t>(v_.samples_[frame * v_.channels_ + k]) * 32768;
+}
+
+void VoiceRenderer::PlainFrame(int32_t* out) {
+  int64_t frame = frame_;
+  if (v_.downsample_ > 0) {
+    const int64_t mask = static_cast<int32_t>(gains_.downsampleMask);
+    if (settings_.legacyDownsampling) {
+      // The legacy rule masks the frame's byte offset in the sample.
+      const int64_t bytesPerFrame = 2 * v_.channels_;
+      frame = ((frame * bytesPerFrame) & mask) / bytesPerFrame;
+    } else {
+      frame = v_.startFrame_ + ((frame - v_.startFrame_) & mask);
+    }
+  }
+  int32_t* line = channel_.feedback;
+  int32_t value[2] = {0, 0};
+  for (int k = 0; k < v_.channels_; k++) {
+    const int32_t x0 = Read(frame, k);
+    const int32_t x1 = Read(frame + 1, k);
+    int32_t x;
+    if (settings_.interpolation == kInterpolationNone) {
+      x = fraction_ > 0x4000 ? x1 : x0;
+    } else {
+      x = Q15::Add(Q15::Mul(x0, 32768 - fraction_), Q15::Mul(x1, fraction_));
+    }
+    const int32_t fed =
+        Q15::Mul(ClampFeedback(line[v_.feedbackRead_ * 2 + k]),
+                 Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4));
+    if (v_.feedbackMode_ == 1) {
+      x = Q15::Add(x, fed);
+    } else if (v_.feedbackMode_ == 2) {
+      x = Q15::Sub(x, fed);
+    }
+    x = static_cast<int32_t>(static_cast<uint32_t>(Q15::Mul(x, gains_.driveGain)) &
+                             gains_.crushMask);
+    x = Q15::Mul(x, gains_.volumeGain);
+    if (filterOn_) {
+      x = settings_.filterMode == kFilterScream
+              ? Filter<kFilterScreaming>(x, channel_.filter.history[k], coefficients_)
+              : Filter<kFilterNormal>(x, channel_.filter.history[k], coefficients_);
+    }
+    value[k] = Q15::Mul(x, gains_.attenuationGain);
+  }
+  const int32_t left = Q15::Mul(value[v_.channels_ - 1], gains_.gainA);
+  const int32_t right = Q15::Mul(value[0], gains_.gainB);
+  const int64_t t = static_cast<int64_t>(step_) + fraction_;
+  frame_ += t >> 15;
+  fraction_ = static_cast<int32_t>(t & 0x7FFF);
+  out[0] = left;
+  out[1] = right;
+  line[v_.feedbackWrite_ * 2] = left;
+  line[v_.feedbackWrite_ * 2 + 1] = right;
+  v_.feedbackWrite_ = v_.feedbackWrite_ == kLineFrames - 1 ? 0 : v_.feedbackWrite_ + 1;
+  v_.feedbackRead_ = v_.feedbackRead_ == kLineFrames - 1 ? 0 : v_.feedbackRead_ + 1;
+}
+
+bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
+  channel_.lastNote = v_.note_;
+  if (v_.samples_ == nullptr || v_.finished_) {
+    return false;
+  }
+  SYS_MEMSET(buffer, 0, static_cast<size_t>(size) * 8);
+
+  channel_.filter.Compute(v_.cutoff_, v_.resonance_, settings_.filterType,
+                          settings_.filterMode == kFilterBassy);
+
+  if (updateTick) {
+    if (v_.activeCount_ > 0) {
+      const SRPRecord record = v_.CollectUpdaters(true);
+      v_.speed_ = Q15::Mul(v_.baseSpeed_, record.speedMultiplier);
+      v_.volume_ = Q15::Add(v_.baseVolume_, record.volumeOffset);
+      v_.pan_ = Q15::Add(v_.basePan_, record.panOffset);
+    }
+    if (v_.retriggerOn_) {
+      if (v_.retriggerCountdown_ > 0) {
+        v_.retriggerCountdown_--;
+      } else {
+        const int32_t span = Q15::Truncate(
+            static_cast<float>(v_.retriggerAdvance_ - v_.retriggerPeriod_) *
+            settings_.framesPerTableTick);
+        const int64_t shift = static_cast<int64_t>(span) * v_.speed_ / 32768;
+        v_.position_ += static_cast<float>(shift);
+        if (v_.position_ < 0) {
+          v_.position_ = 0;
+        }
+        v_.retriggerCountdown_ = v_.retriggerPeriod_ - 1;
+      }
+    }
+  }
+
+  reverse_ = v_.reverse_ != 0;
+  const int32_t whole = Q15::Truncate(v_.position_);
+  frame_ = whole;
+  fraction_ = Q15::Truncate((v_.position_ - static_cast<float>(whole)) * 32768.0f);
+  endMark_ = reverse_ ? static_cast<int64_t>(v_.loopEnd_) : static_cast<int64_t>(v_.loopEnd_) - 1;
+  loopStartMark_ = v_.loopStart_;
+  v_.SetupFeedback(settings_.loopMode);
+  LoadGains();
+
+  const bool plainOnly = settings_.referencePath || v_.downsample_ > 0 || v_.size_ < 2;
+  int i = 0;
+  int lastFrame = -1;
+  while (i < size) {
+    if (HandleEnd()) {
+      v_.finished_ = 1;
+      break;
+    }
+    if (i % kUpdatePeriod == 0 && v_.activeCount_ > 0) {
+      Update();
+    }
+    lastFrame = i;
+    int32_t* out = buffer + 2 * i;
+    const int64_t position = frame_ * 32768 + fraction_;
+    int64_t frames = 0;
+    if (!plainOnly && fraction_ >= 0 && fraction_ <= 0x7FFF) {
+      const int64_t updateLimit = v_.activeCount_ > 0 ? (i / kUpdatePeriod + 1) * kUpdatePeriod
+                                                      : size;
+      frames = std::min<int64_t>(std::min(updateLimit, static_cast<int64_t>(size)) - i,
+                                 1 + FramesWithoutEnd(position + step_));
+      frames = std::min(frames, FramesAtOrAbove(position, step_, 0));
+      frames = std::min(frames,
+                        FramesBelow(position, step_, static_cast<int64_t>(v_.size_ - 1) * 32768));
+    }
+    if (frames <= 0) {
+      PlainFrame(out);
+      i++;
+      continue;
+    }
+    const bool feedback = feedbackGain_ != 0;
+    const bool shape = !(gains_.driveGain == 0x8000 && gains_.crushMask == 0xFFFFFFFFu);
+    const int filter = !filterOn_ ? kFilterOff
+                                  : (settings_.filterMode == kFilterScream ? kFilterScreaming
+                                                                           : kFilterNormal);
+    Run run;
+    run.samples = v_.samples_;
+    run.position = position;
+    run.step = step_;
+    run.out = out;
+    run.line = channel_.feedback;
+    run.write = v_.feedbackWrite_;
+    run.read = v_.feedbackRead_;
+    run.feedbackGain = feedbackGain_;
+    run.feedbackSubtract = v_.feedbackMode_ == 2;
+    run.history = channel_.filter.history;
+    run.coefficients = coefficients_;
+    run.gains = gains_;
+    const RunFunction function =
+        PickRun(v_.channels_, settings_.interpolation != kInterpolationNone, feedback, filter,
+                shape, gains_.gainA == gains_.gainB);
+    function(run, static_cast<int>(frames));
+    frame_ = run.position >> 15;
+    fraction_ = static_cast<int32_t>(run.position & 0x7FFF);
+    v_.feedbackWrite_ = run.write;
+    v_.feedbackRead_ = run.read;
+    i += static_cast<int>(frames);
+    lastFrame = i - 1;
+  }
+  if (lastFrame >= 0) {
+    v_.updateCountdown_ = kUpdatePeriod - 1 - lastFrame % kUpdatePeriod;
+  }
+  v_.reverse_ = reverse_ ? 1 : 0;
+  v_.position_ = static_cast<float>(frame_) + static_cast<float>(fraction_) * (1.0f / 32768.0f);
+  return true;
+}
