@@ -12,7 +12,7 @@ struct FilterHistory {
 };
 
 // Filter characters ("filter mode").
-enum FilterMode { kFilterOriginal = 0, kFilterBassy = 1, kFilterScream = 2 };
+enum VoiceFilterMode { kFilterOriginal = 0, kFilterBassy = 1, kFilterScream = 2 };
 
 class ChannelFilter {
 public:

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 // "loopmode" values.
-enum LoopMode {
+enum VoiceLoopMode {
   kLoopNone = 0,
   kLoopLoop = 1,
   kLoopPingPong = 2,
@@ -23,7 +23,7 @@ enum LoopMode {
 };
 
 // "interpol" values.
-enum Interpolation { kInterpolationLinear = 0, kInterpolationNone = 1 };
+enum VoiceInterpolation { kInterpolationLinear = 0, kInterpolationNone = 1 };
 
 // The sound source as a note sees it.
 struct VoiceSource {
