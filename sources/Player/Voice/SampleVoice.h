@@ -94,6 +94,7 @@ public:
 
   // State for traces, views and tests.
   bool IsBound() const { return samples_ != nullptr; }
+  const int16_t* GetFrames() const { return samples_; }
   bool IsFinished() const { return finished_ != 0; }
   bool IsReversed() const { return reverse_ != 0; }
   float GetPosition() const { return position_; }

@@ -1,0 +1,199 @@
+// Glue between the sample instruments of the model and their voices. The player's tick and
+// the render thread, under the mixing lock.
+#include "Player/SampleEngine.h"
+
+#include "Foundation/Variables/Variable.h"
+#include "Model/Instruments/InstrumentVariables.h"
+#include "Model/Instruments/SampleInstrument.h"
+#include "Model/Project/SyncMaster.h"
+#include "Model/Samples/SoundSource.h"
+
+namespace {
+
+bool ValidSlot(int instrument, int channel) {
+  return instrument >= 0 && instrument < SampleEngine::kInstrumentCount && channel >= 0 &&
+         channel < SampleEngine::kChannelCount;
+}
+
+float OutputRate() {
+  const int rate = SyncMaster::GetInstance()->GetOutputRate();
+  return rate == SyncMaster::kDefaultOutputRate ? 44100.0f : static_cast<float>(rate);
+}
+
+} // namespace
+
+SampleEngine& SampleEngine::Install() {
+  SampleEngine* engine = T_Singleton<SampleEngine>::GetInstance();
+  T_Factory<I_SampleEngine>::Install(engine);
+  return *engine;
+}
+
+VoiceRenderSettings SampleEngine::RenderSettings(const SampleInstrument& instrument) const {
+  VoiceRenderSettings settings;
+  // One walk over the parameter list for the four values every render reads.
+  for (auto* node = instrument.Head(); node != nullptr; node = node->next) {
+    const Variable* variable = node->item;
+    switch (variable->GetID()) {
+    case SIP_INTERPOLATION:
+      settings.interpolation = variable->GetInt();
+      break;
+    case SIP_LOOPMODE:
+      settings.loopMode = variable->GetInt();
+      break;
+    case SIP_FILTMIX:
+      settings.filterType = variable->GetInt();
+      break;
+    case SIP_FILTMODE:
+      settings.filterMode = variable->GetInt();
+      break;
+    default:
+      break;
+    }
+  }
+  settings.legacyDownsampling = SampleInstrument::IsDownsamplingLegacy();
+  settings.framesPerTableTick = SyncMaster::GetInstance()->GetFramesPerTableTick();
+  settings.referencePath = referencePath_;
+  return settings;
+}
+
+bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned char note,
+                         bool newInstrument) {
+  const int slot = instrument.GetBankIndex();
+  SoundSource* source = instrument.GetSource();
+  if (!ValidSlot(slot, channel) || source == nullptr) {
+    return false;
+  }
+
+  VoiceNoteSettings settings;
+  Variable* loopMode = nullptr;
+  for (auto* node = instrument.Head(); node != nullptr; node = node->next) {
+    Variable* variable = node->item;
+    const int value = variable->GetInt();
+    switch (variable->GetID()) {
+    case SIP_VOLUME:
+      settings.volume = value;
+      break;
+    case SIP_CRUSH:
+      settings.crush = value;
+      break;
+    case SIP_CRUSHVOL:
+      settings.crushDrive = value;
+      break;
+    case SIP_DOWNSMPL:
+      settings.downsample = value;
+      break;
+    case SIP_ROOTNOTE:
+      settings.rootNote = value;
+      break;
+    case SIP_FINETUNE:
+      settings.fineTune = value;
+      break;
+    case SIP_PAN:
+      settings.pan = value;
+      break;
+    case SIP_FILTCUTOFF:
+      settings.filterCut = value;
+      break;
+    case SIP_FILTRESO:
+      settings.filterRes = value;
+      break;
+    case SIP_ATTENUATE:
+      settings.attenuate = value;
+      break;
+    case SIP_START:
+      settings.start = value;
+      break;
+    case SIP_LOOPMODE:
+      loopMode = variable;
+      break;
+    case SIP_SLICES:
+      settings.slices = value;
+      break;
+    case SIP_LOOPSTART:
+      settings.loopStart = value;
+      break;
+    case SIP_END:
+      settings.loopEnd = value;
+      break;
+    case SIP_FBTUNE:
+      settings.feedbackTune = value;
+      break;
+    case SIP_FBMIX:
+      settings.feedbackMix = value;
+      break;
+    default:
+      break;
+    }
+  }
+
+  const int midiNote = note;
+  if (source->IsMulti()) {
+    // A multi-sample source brings its own loop, and the loop mode follows it.
+    if (source->GetLoopStart(midiNote) > 0) {
+      settings.loopStart = source->GetLoopStart(midiNote);
+      settings.loopEnd = source->GetLoopEnd(midiNote);
+      if (loopMode != nullptr) {
+        loopMode->SetInt(LM_LOOP, true);
+      }
+    } else {
+      settings.loopStart = 0;
+      settings.loopEnd = source->GetSize(midiNote);
+      if (loopMode != nullptr) {
+        loopMode->SetInt(LM_NONE, true);
+      }
+    }
+  }
+  settings.loopMode = loopMode != nullptr ? loopMode->GetInt() : LM_NONE;
+
+  VoiceSource voiceSource;
+  voiceSource.frames = static_cast<const int16_t*>(source->GetSampleBuffer(midiNote));
+  voiceSource.size = source->GetSize(midiNote);
+  voiceSource.channels = source->GetChannelCount(midiNote);
+  voiceSource.rate = source->GetSampleRate(midiNote);
+  voiceSource.rootNote = source->GetRootNote(midiNote);
+
+  return voices_[slot][channel].Start(channels_[channel], voiceSource, settings, midiNote,
+                                      newInstrument, OutputRate(),
+                                      SyncMaster::GetInstance()->GetFramesPerTableTick());
+}
+
+bool SampleEngine::Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size,
+                          bool updateTick) {
+  const int slot = instrument.GetBankIndex();
+  if (!ValidSlot(slot, channel)) {
+    return false;
+  }
+  SampleVoice& voice = voices_[slot][channel];
+  // A voice whose frames are no longer the instrument's (the sample changed while the
+  // instrument played elsewhere) must not read them.
+  SoundSource* source = instrument.GetSource();
+  if (voice.IsBound() &&
+      (source == nullptr || source->GetSampleBuffer(voice.GetNote()) != voice.GetFrames())) {
+    voice.Unbind();
+  }
+  return voice.Render(channels_[channel], buffer, size, updateTick, RenderSettings(instrument));
+}
+
+void SampleEngine::ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,
+                                  unsigned short value) {
+  const int slot = instrument.GetBankIndex();
+  if (!ValidSlot(slot, channel)) {
+    return;
+  }
+  voices_[slot][channel].ProcessCommand(channels_[channel], command, value,
+                                        RenderSettings(instrument));
+}
+
+void SampleEngine::OnBankStart() {
+  for (ChannelState& channel : channels_) {
+    channel.filter.ResetCoefficients();
+  }
+}
+
+int SampleEngine::GetVoiceNote(const SampleInstrument& instrument, int channel) const {
+  const int slot = instrument.GetBankIndex();
+  if (!ValidSlot(slot, channel) || !voices_[slot][channel].IsBound()) {
+    return -1;
+  }
+  return voices_[slot][channel].GetNote();
+}

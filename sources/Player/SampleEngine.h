@@ -1,0 +1,50 @@
+// The sound of the sample instruments: the voices of every sample instrument (by bank slot)
+// on every song channel, and the per-channel state all instruments share (last note,
+// feedback line, filter). Created once for the whole program and installed as the model's
+// I_SampleEngine; the instruments forward their Start, Render and ProcessCommand here.
+// Render thread and the player's tick under the mixing lock; Install on the main thread.
+#pragma once
+
+#include "Foundation/T_Singleton.h"
+#include "Model/Instruments/I_SampleEngine.h"
+#include "Player/Voice/SampleVoice.h"
+
+class SampleInstrument;
+
+class SampleEngine : public I_SampleEngine, public T_Singleton<SampleEngine> {
+public:
+  static constexpr int kInstrumentCount = 128;
+  static constexpr int kChannelCount = 8;
+
+  // Builds the engine on first use and installs it; further calls only install it again.
+  static SampleEngine& Install();
+
+  bool Start(SampleInstrument& instrument, int channel, unsigned char note,
+             bool newInstrument) override;
+  bool Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size,
+              bool updateTick) override;
+  void ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,
+                      unsigned short value) override;
+  void OnBankStart() override;
+  int GetVoiceNote(const SampleInstrument& instrument, int channel) const override;
+
+  // For traces, views and tests.
+  const SampleVoice& GetVoice(int instrument, int channel) const {
+    return voices_[instrument][channel];
+  }
+  const ChannelState& GetChannelState(int channel) const { return channels_[channel]; }
+
+  // Renders every frame through the plain per-frame path (the same bits, slower); tests
+  // compare the two.
+  void SetReferencePath(bool on) { referencePath_ = on; }
+
+private:
+  friend class T_Singleton<SampleEngine>;
+  SampleEngine() = default;
+
+  VoiceRenderSettings RenderSettings(const SampleInstrument& instrument) const;
+
+  SampleVoice voices_[kInstrumentCount][kChannelCount];
+  ChannelState channels_[kChannelCount];
+  bool referencePath_ = false;
+};

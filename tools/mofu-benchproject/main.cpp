@@ -1,0 +1,31 @@
+// mofu-benchproject FOLDER [--filter]: writes the benchmark project (eight looped, linearly
+// interpolated mono samples with notes on every step) into FOLDER, for measuring renders.
+// --filter gives every instrument "filter cut" and "filter res" 0x80.
+#include "BenchmarkProject.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  const char* folder = nullptr;
+  fixtures::BenchmarkOptions options;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--filter") == 0) {
+      options.filter = true;
+    } else if (folder == nullptr) {
+      folder = argv[i];
+    } else {
+      folder = nullptr;
+      break;
+    }
+  }
+  if (folder == nullptr) {
+    std::fprintf(stderr, "usage: mofu-benchproject FOLDER [--filter]\n");
+    return 2;
+  }
+  if (!fixtures::WriteBenchmarkProject(folder, options)) {
+    std::fprintf(stderr, "mofu-benchproject: cannot write %s\n", folder);
+    return 1;
+  }
+  return 0;
+}
