@@ -5,7 +5,9 @@
 
 #include "Player/Voice/ChannelFilter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 struct ChannelState {
   static constexpr int kFeedbackFrames = 3500;
@@ -13,4 +15,20 @@ struct ChannelState {
   int32_t lastNote = -1; // note of the channel's voice at its last render, -1 before any
   ChannelFilter filter;
   int32_t feedback[kFeedbackFrames * 2] = {}; // ring of stereo frames (left, right), path units
+  // Frames of the line written since it was last cleared. A note start clears the line and its
+  // voice writes it from frame 0 on, so frames from here to the end still count as zero; they
+  // are zeroed for real only once the line is about to be read.
+  int32_t feedbackFilled = kFeedbackFrames;
+
+  void ClearFeedback() { feedbackFilled = 0; }
+  void FeedbackWritten(int frames) {
+    feedbackFilled = std::min(kFeedbackFrames, feedbackFilled + std::max(frames, 0));
+  }
+  void MakeFeedbackReadable() {
+    if (feedbackFilled < kFeedbackFrames) {
+      std::memset(feedback + 2 * feedbackFilled, 0,
+                  sizeof(int32_t) * 2 * (kFeedbackFrames - feedbackFilled));
+      feedbackFilled = kFeedbackFrames;
+    }
+  }
 };

@@ -4,7 +4,6 @@
 
 #include "Player/Voice/PanTable.h"
 #include "Player/Voice/Q15.h"
-#include "System/System.h"
 
 #include <cmath>
 
@@ -179,7 +178,7 @@ bool SampleVoice::Start(ChannelState& channel, const VoiceSource& source,
 
   updateCountdown_ = 0;
   finished_ = 0;
-  SYS_MEMSET(channel.feedback, 0, sizeof(channel.feedback));
+  channel.ClearFeedback();
   feedbackWrite_ = 0;
   feedbackMode_ = 0;
   baseFeedbackTune_ = feedbackTune_ = ParameterToQ15(settings.feedbackTune);

@@ -12,6 +12,7 @@
 #include "System/System.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -92,8 +93,25 @@ struct Run {
   SampleVoice::Gains gains;
 };
 
+// Keeps the two stores of a frame two plain stores: merged, they would take a detour through
+// the vector registers that costs more than it saves.
+inline void StoreBarrier() {
+#if defined(__GNUC__)
+  __asm__ volatile("" ::: "memory");
+#endif
+}
+
+// x times a Q15 gain. Wide: x and the gain are known to keep every product of the chain
+// within 32 bits after the shift, so the cut to the low 32 bits can be left out.
+template <bool kWide> inline int64_t MulGain(int64_t x, int64_t g) {
+  return kWide ? (x * g) >> 15 : Q15::Mul(static_cast<int32_t>(x), static_cast<int32_t>(g));
+}
+
 template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
 void RenderRun(Run& run, int frames) {
+  // Without feedback and filter every value stays within 2^30 as long as the gains are at
+  // most unity: the chain is then computed in 64 bits without the cuts, which changes nothing.
+  constexpr bool kWide = !kFeedback && kFilter == kFilterOff;
   const int16_t* const samples = run.samples;
   int64_t position = run.position;
   const int64_t step = run.step;
@@ -106,21 +124,23 @@ void RenderRun(Run& run, int frames) {
   const FilterCoefficients c = run.coefficients;
   FilterHistory h0 = run.history[0];
   FilterHistory h1 = run.history[1];
-  const uint32_t crushMask = run.gains.crushMask;
-  const int32_t driveGain = run.gains.driveGain;
-  const int32_t volumeGain = run.gains.volumeGain;
-  const int32_t attenuationGain = run.gains.attenuationGain;
-  const int32_t gainA = run.gains.gainA;
-  const int32_t gainB = run.gains.gainB;
+  const int64_t crushMask = static_cast<int32_t>(run.gains.crushMask);
+  const int64_t driveGain = run.gains.driveGain;
+  const int64_t volumeGain = run.gains.volumeGain;
+  const int64_t attenuationGain = run.gains.attenuationGain;
+  const int64_t gainA = run.gains.gainA;
+  const int64_t gainB = run.gains.gainB;
 
-  for (int i = 0; i < frames; i++) {
+  int32_t* const end = out + 2 * frames;
+#pragma GCC unroll 2
+  while (out != end) {
     const int16_t* frame = samples + (position >> 15) * kChannels;
-    const int32_t fraction = static_cast<int32_t>(position & 0x7FFF);
-    int32_t value[kChannels];
+    const int64_t fraction = position & 0x7FFF;
+    int64_t value[kChannels];
     for (int k = 0; k < kChannels; k++) {
-      const int32_t x0 = frame[k];
-      const int32_t x1 = frame[k + kChannels];
-      int32_t x;
+      const int64_t x0 = frame[k];
+      const int64_t x1 = frame[k + kChannels];
+      int64_t x;
       if (kLinear) {
         // x0 x 32768 x (1 - fraction) + x1 x 32768 x fraction, both products exact in Q15.
         x = x0 * 32768 + (x1 - x0) * fraction;
@@ -129,20 +149,23 @@ void RenderRun(Run& run, int frames) {
       }
       if (kFeedback) {
         const int32_t fed = Q15::Mul(ClampFeedback(line[read * 2 + k]), feedbackGain);
-        x = subtract ? Q15::Sub(x, fed) : Q15::Add(x, fed);
+        x = subtract ? Q15::Sub(static_cast<int32_t>(x), fed)
+                     : Q15::Add(static_cast<int32_t>(x), fed);
       }
       if (kShape) {
-        x = static_cast<int32_t>(static_cast<uint32_t>(Q15::Mul(x, driveGain)) & crushMask);
+        x = MulGain<kWide>(x, driveGain) & crushMask;
       }
-      x = Q15::Mul(x, volumeGain);
+      x = MulGain<kWide>(x, volumeGain);
       if (kFilter != kFilterOff) {
-        x = Filter<kFilter>(x, k == 0 ? h0 : h1, c);
+        x = Filter<kFilter>(static_cast<int32_t>(x), k == 0 ? h0 : h1, c);
       }
-      value[k] = Q15::Mul(x, attenuationGain);
+      value[k] = MulGain<kWide>(x, attenuationGain);
     }
-    const int32_t left = Q15::Mul(value[kChannels - 1], gainA);
-    const int32_t right = kSharedPan ? left : Q15::Mul(value[0], gainB);
+    const int32_t left = static_cast<int32_t>(MulGain<kWide>(value[kChannels - 1], gainA));
+    const int32_t right =
+        kSharedPan ? left : static_cast<int32_t>(MulGain<kWide>(value[0], gainB));
     out[0] = left;
+    StoreBarrier();
     out[1] = right;
     out += 2;
     if (kFeedback) {
@@ -275,6 +298,9 @@ void VoiceRenderer::LoadGains() {
   // With no mix the line adds nothing, in either feedback mode.
   feedbackGain_ = v_.feedbackMode_ != 0 ? Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4)
                                         : 0;
+  if (feedbackGain_ != 0) {
+    channel_.MakeFeedbackReadable();
+  }
 }
 
 void VoiceRenderer::Update() {
@@ -394,6 +420,7 @@ void VoiceRenderer::PlainFrame(int32_t* out) {
   out[1] = right;
   line[v_.feedbackWrite_ * 2] = left;
   line[v_.feedbackWrite_ * 2 + 1] = right;
+  channel_.FeedbackWritten(1);
   v_.feedbackWrite_ = v_.feedbackWrite_ == kLineFrames - 1 ? 0 : v_.feedbackWrite_ + 1;
   v_.feedbackRead_ = v_.feedbackRead_ == kLineFrames - 1 ? 0 : v_.feedbackRead_ + 1;
 }
@@ -403,7 +430,6 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
   if (v_.samples_ == nullptr || v_.finished_) {
     return false;
   }
-  SYS_MEMSET(buffer, 0, static_cast<size_t>(size) * 8);
 
   channel_.filter.Compute(v_.cutoff_, v_.resonance_, settings_.filterType,
                           settings_.filterMode == kFilterBassy);
@@ -465,16 +491,22 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
       frames = std::min(frames,
                         FramesBelow(position, step_, static_cast<int64_t>(v_.size_ - 1) * 32768));
     }
-    if (frames <= 0) {
-      PlainFrame(out);
-      i++;
-      continue;
-    }
     const bool feedback = feedbackGain_ != 0;
     const bool shape = !(gains_.driveGain == 0x8000 && gains_.crushMask == 0xFFFFFFFFu);
     const int filter = !filterOn_ ? kFilterOff
                                   : (settings_.filterMode == kFilterScream ? kFilterScreaming
                                                                            : kFilterNormal);
+    // The loops without feedback and filter leave out the cuts to 32 bits, which is exact
+    // only with gains of at most unity (a stored volume above 256 is not).
+    if (!feedback && filter == kFilterOff &&
+        (std::abs(gains_.volumeGain) > 0x8000 || std::abs(gains_.attenuationGain) > 0x8000)) {
+      frames = 0;
+    }
+    if (frames <= 0) {
+      PlainFrame(out);
+      i++;
+      continue;
+    }
     Run run;
     run.samples = v_.samples_;
     run.position = position;
@@ -496,8 +528,13 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     fraction_ = static_cast<int32_t>(run.position & 0x7FFF);
     v_.feedbackWrite_ = run.write;
     v_.feedbackRead_ = run.read;
+    channel_.FeedbackWritten(static_cast<int>(frames));
     i += static_cast<int>(frames);
     lastFrame = i - 1;
+  }
+  if (i < size) {
+    // A voice that finished inside the buffer leaves the rest of it silent.
+    SYS_MEMSET(buffer + 2 * i, 0, static_cast<size_t>(size - i) * 8);
   }
   if (lastFrame >= 0) {
     v_.updateCountdown_ = kUpdatePeriod - 1 - lastFrame % kUpdatePeriod;

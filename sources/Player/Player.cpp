@@ -1,0 +1,419 @@
+// The sequencer's life cycle, the buttons and the tick. The tick runs on the render thread
+// inside the mixing lock; everything else on the main thread.
+#include "Player/Player.h"
+
+#include "Audio/AudioOut.h"
+#include "Audio/PlayerMixer.h"
+#include "Midi/MidiService.h"
+#include "Model/Instruments/InstrumentBank.h"
+#include "Model/Project/Project.h"
+#include "Model/Project/SyncMaster.h"
+#include "Model/Song/Song.h"
+#include "Model/Tables/Groove.h"
+#include "Player/PlayerNotice.h"
+#include "Player/SampleEngine.h"
+#include "Player/ViewContext.h"
+#include "System/System.h"
+
+#include <algorithm>
+#include <cstdio>
+
+Player::Player() {
+  for (int channel = 0; channel < kChannelCount; channel++) {
+    instrumentText_[channel][0] = ' ';
+    instrumentText_[channel][1] = ' ';
+    instrumentText_[channel][2] = 0;
+    tables_[channel].SetChannel(channel);
+    retriggerOffset_[channel] = -1;
+  }
+}
+
+int Player::Now() const {
+  System* system = System::GetInstance();
+  return system != nullptr ? system->GetClock() : 0;
+}
+
+bool Player::Init(Project* project, ViewContext* viewContext) {
+  project_ = project;
+  viewContext_ = viewContext;
+  song_ = project != nullptr ? project->GetSong() : nullptr;
+  // The instruments hand their voices to the engine; it must be there before any note.
+  SampleEngine::Install();
+  mixer_ = PlayerMixer::GetInstance();
+  if (!mixer_->Init(project)) {
+    return false;
+  }
+  mixer_->AddObserver(*this);
+  if (project_ != nullptr) {
+    SyncMaster::GetInstance()->SetTempo(project_->GetTempo());
+  }
+  mixer_->Start();
+  return true;
+}
+
+void Player::Close() {
+  if (mixer_ == nullptr) {
+    return;
+  }
+  // The observer leaves under the lock so that no tick is running through it.
+  mixer_->Lock();
+  running_ = false;
+  project_ = nullptr;
+  song_ = nullptr;
+  viewContext_ = nullptr;
+  mixer_->RemoveObserver(*this);
+  mixer_->Unlock();
+  mixer_->Stop();
+  mixer_->Close();
+}
+
+void Player::Notify(int event) {
+  PlayerNotice notice;
+  notice.event = event;
+  notice.tickCount = 0;
+  SetChanged();
+  NotifyObservers(&notice);
+}
+
+// --- song access ------------------------------------------------------------------------
+
+unsigned char Player::Cell(int row, int channel) const {
+  if (song_ == nullptr || row < 0 || row >= SONG_ROW_COUNT) {
+    return EMPTY_VALUE;
+  }
+  return song_->data[row * SONG_CHANNEL_COUNT + channel];
+}
+
+unsigned char Player::ChainPhrase(unsigned char chain, int chainRow) const {
+  if (song_ == nullptr || chain >= CHAIN_COUNT || chainRow < 0 || chainRow >= STEPS_PER_BLOCK) {
+    return EMPTY_VALUE;
+  }
+  return song_->chain->data[chain * STEPS_PER_BLOCK + chainRow];
+}
+
+unsigned char Player::ChainTranspose(unsigned char chain, int chainRow) const {
+  if (song_ == nullptr || chain >= CHAIN_COUNT || chainRow < 0 || chainRow >= STEPS_PER_BLOCK) {
+    return 0;
+  }
+  return song_->chain->transpose[chain * STEPS_PER_BLOCK + chainRow];
+}
+
+bool Player::RowStartsChain(int row, int channel) const {
+  const unsigned char chain = Cell(row, channel);
+  return chain != EMPTY_VALUE && ChainPhrase(chain, 0) != EMPTY_VALUE;
+}
+
+void Player::StepCommands(int channel, int step, uint32_t commands[2],
+                          uint16_t parameters[2]) const {
+  const unsigned char phrase = viewContext_->phrasePlayed[channel];
+  if (song_ == nullptr || phrase >= PHRASE_COUNT || step < 0 || step >= STEPS_PER_BLOCK) {
+    commands[0] = commands[1] = EMPTY_COMMAND;
+    parameters[0] = parameters[1] = 0;
+    return;
+  }
+  const int index = phrase * STEPS_PER_BLOCK + step;
+  commands[0] = song_->phrase->cmd1[index];
+  parameters[0] = song_->phrase->param1[index];
+  commands[1] = song_->phrase->cmd2[index];
+  parameters[1] = song_->phrase->param2[index];
+}
+
+// --- start and stop -----------------------------------------------------------------------
+
+void Player::Start(int mode, bool fromLastStart) {
+  if (mixer_ == nullptr || viewContext_ == nullptr || song_ == nullptr) {
+    return;
+  }
+  mixer_->Lock();
+  StartLocked(mode, fromLastStart);
+  mixer_->Unlock();
+}
+
+void Player::StartLocked(int mode, bool fromLastStart) {
+  ViewContext& context = *viewContext_;
+  startClock_ = Now();
+  lastTickClock_ = startClock_.load();
+  int startRow;
+  if (!fromLastStart) {
+    context.playMode = mode;
+    startRow = std::min(std::max(context.songCursorRow + context.songScrollOffset, 0),
+                        SONG_ROW_COUNT - 1);
+    lastStartRow_ = static_cast<unsigned char>(startRow);
+  } else {
+    context.playMode = PM_SONG;
+    startRow = lastStartRow_;
+  }
+
+  for (int channel = 0; channel < kChannelCount; channel++) {
+    mixer_->StopChannel(channel);
+    killCountdown_[channel] = 0;
+    triggerCountdown_[channel] = 0;
+    loopCount_[channel] = 0;
+    tables_[channel].Reset();
+  }
+
+  project_->GetInstrumentBank()->OnStart();
+  Groove::GetInstance()->ResetChannels();
+  SyncMaster::GetInstance()->Reset();
+  firstTick_ = true;
+  playMode_ = context.playMode.load();
+  mixer_->StartRendering();
+  if (MidiService* midi = MidiService::GetInstance()) {
+    midi->OnPlayerStart();
+  }
+
+  switch (playMode_) {
+  case PM_SONG:
+    for (int channel = 0; channel < kChannelCount; channel++) {
+      mixer_->SetChannelPlaying(channel);
+      context.songPlayRow[channel] = startRow;
+      const unsigned char chain = Cell(startRow, channel);
+      context.chainPlayed[channel] = chain;
+      if (chain == EMPTY_VALUE) {
+        context.phrasePlayed[channel] = EMPTY_VALUE;
+        mixer_->StopChannel(channel);
+      } else {
+        context.chainPlayRow[channel] = 0;
+        context.phrasePlayed[channel] = ChainPhrase(chain, 0);
+        if (context.phrasePlayed[channel] == EMPTY_VALUE) {
+          mixer_->StopChannel(channel);
+        }
+      }
+      PlayStep(channel, 0);
+    }
+    break;
+  case PM_CHAIN:
+  case PM_PHRASE: {
+    const int channel = std::min(std::max(context.songCursorChannel, 0), kChannelCount - 1);
+    mixer_->SetChannelPlaying(channel);
+    StartChannel(channel, startRow, context.chainCursorRow, -1);
+    break;
+  }
+  default: // live
+    for (int channel = 0; channel < kChannelCount; channel++) {
+      const int state = queueState_[channel];
+      if (state == QS_START_AT_CHAIN_END || state == QS_START_AT_PHRASE_END ||
+          state == QS_START_NEXT_TICK) {
+        mixer_->SetChannelPlaying(channel);
+        StartChannel(channel, queuedRow_[channel], queuedChainRow_[channel], -1);
+        queueState_[channel] = QS_NONE;
+      }
+    }
+    break;
+  }
+
+  ProcessCommands();
+  AudioOut* out = mixer_->GetOut();
+  streamStartTime_ = out != nullptr ? out->GetStreamTime() : 0;
+  Notify(PET_START);
+  running_ = true;
+}
+
+void Player::Stop() {
+  if (mixer_ == nullptr) {
+    return;
+  }
+  mixer_->Lock();
+  StopLocked();
+  mixer_->Unlock();
+}
+
+void Player::StopLocked() {
+  for (int channel = 0; channel < kChannelCount; channel++) {
+    mixer_->StopChannel(channel);
+  }
+  if (MidiService* midi = MidiService::GetInstance()) {
+    midi->OnPlayerStop();
+  }
+  mixer_->StopRendering();
+  running_ = false;
+  Notify(PET_STOP);
+}
+
+void Player::OnStartButton(int mode, bool fromLastStart) {
+  if (sequencerMode_ == SM_LIVE) {
+    return;
+  }
+  if (running_) {
+    Stop();
+    return;
+  }
+  for (int channel = 0; channel < kChannelCount; channel++) {
+    queueState_[channel] = QS_NONE;
+  }
+  Start(mode, fromLastStart);
+}
+
+void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, bool immediate) {
+  if (viewContext_ == nullptr) {
+    return;
+  }
+  const int row = viewContext_->songCursorRow + viewContext_->songScrollOffset;
+  const auto inRange = [&](int channel) {
+    return channel >= firstChannel && channel <= lastChannel;
+  };
+
+  if (sequencerMode_ == SM_SONG) {
+    if (running_) {
+      if (!immediate) {
+        Stop();
+      } else {
+        restartRow_ = row;
+        restartRequested_ = true;
+      }
+    } else {
+      for (int channel = 0; channel < kChannelCount; channel++) {
+        queueState_[channel] = QS_NONE;
+      }
+      Start(PM_SONG, false);
+    }
+    return;
+  }
+
+  if (!running_) {
+    for (int channel = 0; channel < kChannelCount; channel++) {
+      if (inRange(channel) && RowStartsChain(row, channel)) {
+        queuedRow_[channel] = row;
+        queuedChainRow_[channel] = 0;
+        queueState_[channel] = QS_START_AT_CHAIN_END;
+      } else {
+        queueState_[channel] = QS_NONE;
+      }
+    }
+    Start(PM_LIVE, false);
+    return;
+  }
+
+  for (int channel = 0; channel < kChannelCount; channel++) {
+    if (!inRange(channel)) {
+      continue;
+    }
+    if (stop) {
+      // A second stop request means at the end of the phrase.
+      const int state = queueState_[channel] == QS_STOP_AT_CHAIN_END ? QS_STOP_AT_PHRASE_END
+                                                                     : QS_STOP_AT_CHAIN_END;
+      queuedRow_[channel] = row;
+      queuedChainRow_[channel] = 0;
+      queueState_[channel] = state;
+      continue;
+    }
+    int found = row;
+    if (!FindSongStartRow(channel, found, 0)) {
+      continue;
+    }
+    int state = QS_START_NEXT_TICK;
+    if (!immediate) {
+      // Queued twice for the same row: at the end of the phrase instead of the chain.
+      state = queueState_[channel] == QS_START_AT_CHAIN_END && queuedRow_[channel] == found
+                  ? QS_START_AT_PHRASE_END
+                  : QS_START_AT_CHAIN_END;
+    }
+    queuedRow_[channel] = found;
+    queuedChainRow_[channel] = 0;
+    queueState_[channel] = state;
+  }
+}
+
+void Player::SetSequencerMode(int mode) {
+  if (running_) {
+    if (mode == SM_SONG) {
+      playMode_ = PM_SONG;
+    } else if (mode == SM_LIVE) {
+      playMode_ = PM_LIVE;
+    }
+    if (viewContext_ != nullptr) {
+      viewContext_->playMode = playMode_.load();
+    }
+  }
+  sequencerMode_ = mode;
+}
+
+// --- queries --------------------------------------------------------------------------------
+
+bool Player::IsChannelPlaying(int channel) {
+  return mixer_ != nullptr && mixer_->IsChannelPlaying(channel);
+}
+
+void Player::SetChannelMute(int channel, bool muted) {
+  PlayerMixer::GetInstance()->SetChannelMute(channel, muted);
+}
+
+bool Player::IsChannelMuted(int channel) {
+  return PlayerMixer::GetInstance()->IsChannelMuted(channel);
+}
+
+const char* Player::GetLiveIndicator(int channel) {
+  const int elapsed = lastTickClock_ - startClock_;
+  bool visible = false;
+  char text = ' ';
+  switch (queueState_[channel]) {
+  case QS_START_AT_CHAIN_END:
+    visible = elapsed % 500 <= 249;
+    text = IsChannelMuted(channel) ? '-' : '>';
+    break;
+  case QS_START_AT_PHRASE_END:
+    visible = elapsed % 125 <= 71;
+    text = IsChannelMuted(channel) ? '-' : '>';
+    break;
+  case QS_START_NEXT_TICK:
+    visible = elapsed % 75 <= 36;
+    text = IsChannelMuted(channel) ? '-' : '>';
+    break;
+  case QS_STOP_AT_CHAIN_END:
+    visible = elapsed % 500 <= 249;
+    text = '_';
+    break;
+  case QS_STOP_AT_PHRASE_END:
+    visible = elapsed % 125 <= 71;
+    text = '_';
+    break;
+  default:
+    break;
+  }
+  liveText_[0] = visible ? text : ' ';
+  return liveText_;
+}
+
+const char* Player::GetPlayedNote(int channel) {
+  return PlayerMixer::GetInstance()->GetNoteName(channel);
+}
+
+const char* Player::GetPlayedOctave(int channel) {
+  return PlayerMixer::GetInstance()->GetNoteOctave(channel);
+}
+
+double Player::GetPlayTime() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetStreamTime() - streamStartTime_ : 0;
+}
+
+bool Player::StartStreaming(const char* path) {
+  return PlayerMixer::GetInstance()->StartStreaming(path);
+}
+
+void Player::StopStreaming() { PlayerMixer::GetInstance()->StopStreaming(); }
+
+std::string Player::GetAudioAPI() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetAudioAPI() : std::string();
+}
+
+std::string Player::GetAudioDevice() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetAudioDevice() : std::string();
+}
+
+int Player::GetAudioBufferSize() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetAudioBufferSize() : 0;
+}
+
+int Player::GetAudioRequestedBufferSize() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetAudioRequestedBufferSize() : 0;
+}
+
+int Player::GetAudioPreBufferCount() {
+  AudioOut* out = PlayerMixer::GetInstance()->GetOut();
+  return out != nullptr ? out->GetAudioPreBufferCount() : 0;
+}
