@@ -197,3 +197,24 @@ int SampleEngine::GetVoiceNote(const SampleInstrument& instrument, int channel) 
   }
   return voices_[slot][channel].GetNote();
 }
+
+void SampleEngine::ReleaseVoices(const SampleInstrument& instrument) {
+  const int slot = instrument.GetBankIndex();
+  if (slot < 0 || slot >= kInstrumentCount) {
+    return;
+  }
+  for (SampleVoice& voice : voices_[slot]) {
+    voice.Reset();
+  }
+}
+
+void SampleEngine::ResetAll() {
+  for (auto& slot : voices_) {
+    for (SampleVoice& voice : slot) {
+      voice.Reset();
+    }
+  }
+  for (ChannelState& channel : channels_) {
+    channel.Reset();
+  }
+}

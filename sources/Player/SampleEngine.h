@@ -27,6 +27,11 @@ public:
                       unsigned short value) override;
   void OnBankStart() override;
   int GetVoiceNote(const SampleInstrument& instrument, int channel) const override;
+  void ReleaseVoices(const SampleInstrument& instrument) override;
+
+  // Every voice and the shared per-channel state back to their state at program start, for
+  // tools and tests that render several projects in one process. Not while a tick runs.
+  void ResetAll();
 
   // For traces, views and tests.
   const SampleVoice& GetVoice(int instrument, int channel) const {

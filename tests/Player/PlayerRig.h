@@ -73,6 +73,8 @@ public:
     Audio::Install(audio_.get());
     out_->SetSink(&capture);
     SyncMaster::GetInstance()->SetTableRatio(1);
+    // Every rig starts from the engine's state at program start.
+    SampleEngine::Install().ResetAll();
 
     EXPECT_TRUE(fixtures::WriteProjectFolder(folder_.Path(), samples));
     project = fixtures::OpenProject(folder_.Path());

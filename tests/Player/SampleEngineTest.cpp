@@ -16,6 +16,7 @@ class SampleEngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
     engine = &SampleEngine::Install();
+    engine->ResetAll();
     SyncMaster::GetInstance()->SetTableRatio(1);
     SyncMaster::GetInstance()->SetTempo(120);
     std::vector<fixtures::SampleFile> files(2);

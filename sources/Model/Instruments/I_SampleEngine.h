@@ -33,4 +33,7 @@ public:
   // The note the instrument's voice on channel plays, or -1 when it has none (multi-sample
   // sources size their sample by note).
   virtual int GetVoiceNote(const SampleInstrument& instrument, int channel) const = 0;
+  // The instrument is being deleted: its voices go back to their initial state, so that an
+  // instrument built later in the same bank slot starts from fresh voices. Main thread.
+  virtual void ReleaseVoices(const SampleInstrument& instrument) { (void)instrument; }
 };

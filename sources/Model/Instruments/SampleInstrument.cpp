@@ -50,7 +50,11 @@ SampleInstrument::SampleInstrument(int bankIndex) : bankIndex_(bankIndex) {
   end_->AddObserver(*this);
 }
 
-SampleInstrument::~SampleInstrument() = default;
+SampleInstrument::~SampleInstrument() {
+  if (I_SampleEngine* engine = I_SampleEngine::GetInstance()) {
+    engine->ReleaseVoices(*this);
+  }
+}
 
 bool SampleInstrument::Init() {
   source_ = SamplePool::GetInstance()->GetSource(sample_->GetInt());

@@ -20,6 +20,13 @@ struct ChannelState {
   // are zeroed for real only once the line is about to be read.
   int32_t feedbackFilled = kFeedbackFrames;
 
+  // Back to the state at program start.
+  void Reset() {
+    lastNote = -1;
+    filter = ChannelFilter();
+    std::memset(feedback, 0, sizeof(feedback));
+    feedbackFilled = kFeedbackFrames;
+  }
   void ClearFeedback() { feedbackFilled = 0; }
   void FeedbackWritten(int frames) {
     feedbackFilled = std::min(kFeedbackFrames, feedbackFilled + std::max(frames, 0));

@@ -6,6 +6,7 @@
 #include "Player/Voice/Q15.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 // Parameter (0-255) to Q15: 255 gives 32768.
@@ -18,6 +19,11 @@ int32_t ParameterToQ15(int32_t parameter) {
 } // namespace
 
 SampleVoice::SampleVoice() { PanTable::Get(); }
+
+void SampleVoice::Reset() {
+  this->~SampleVoice();
+  ::new (this) SampleVoice();
+}
 
 I_SRPUpdater& SampleVoice::Slot(int slot) {
   switch (slot) {

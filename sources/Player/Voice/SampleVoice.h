@@ -91,6 +91,8 @@ public:
 
   // Forgets the bound frames (the instrument lost its sample).
   void Unbind() { samples_ = nullptr; }
+  // Back to the state of a voice that never played.
+  void Reset();
 
   // State for traces, views and tests.
   bool IsBound() const { return samples_ != nullptr; }
