@@ -21,7 +21,20 @@ constexpr int kUpdatePeriod = 101; // output frames between parameter updates
 constexpr int64_t kNever = INT64_MAX;
 constexpr int kLineFrames = ChannelState::kFeedbackFrames;
 
-enum FilterKind { kFilterOff = 0, kFilterNormal = 1, kFilterScreaming = 2 };
+// The filter loops; the "direct" kinds are for a blend m of 0, where the direct part a of the
+// output is 0 and x x (1 - m) is x itself.
+enum FilterKind {
+  kFilterOff = 0,
+  kFilterNormal = 1,
+  kFilterScreaming = 2,
+  kFilterNormalDirect = 3,
+  kFilterScreamingDirect = 4,
+};
+
+constexpr bool IsScreaming(int kind) {
+  return kind == kFilterScreaming || kind == kFilterScreamingDirect;
+}
+constexpr bool IsBlended(int kind) { return kind == kFilterNormal || kind == kFilterScreaming; }
 
 // Leading frames j = 0, 1, ... whose fixed-point position p + j * step stays below limit.
 int64_t FramesBelow(int64_t p, int64_t step, int64_t limit) {
@@ -45,6 +58,8 @@ int64_t FramesAtOrAbove(int64_t p, int64_t step, int64_t limit) {
   return (p - limit) / -step + 1;
 }
 
+bool InGainRange(int32_t gain) { return gain >= -32767 && gain <= 32768; }
+
 int32_t ClampFeedback(int32_t value) {
   return std::min(std::max(value, -0x10000000), 0x0FFF8000);
 }
@@ -58,10 +73,16 @@ struct FilterCoefficients {
 
 template <int kFilter>
 inline int32_t Filter(int32_t x, FilterHistory& h, const FilterCoefficients& c) {
-  const int32_t a = Q15::Mul(x, c.m);
-  const int32_t d = Q15::Sub(Q15::Mul(x, 0x8000 - c.m), h.low);
+  int32_t a = 0;
+  int32_t d;
+  if (IsBlended(kFilter)) {
+    a = Q15::Mul(x, c.m);
+    d = Q15::Sub(Q15::Mul(x, 0x8000 - c.m), h.low);
+  } else {
+    d = Q15::Sub(x, h.low);
+  }
   int32_t band = h.band;
-  if (kFilter == kFilterScreaming) {
+  if (IsScreaming(kFilter)) {
     if (band < -32768) {
       band = -21846;
     } else if (band > 32768) {
@@ -101,17 +122,12 @@ inline void StoreBarrier() {
 #endif
 }
 
-// x times a Q15 gain. Wide: x and the gain are known to keep every product of the chain
-// within 32 bits after the shift, so the cut to the low 32 bits can be left out.
-template <bool kWide> inline int64_t MulGain(int64_t x, int64_t g) {
-  return kWide ? (x * g) >> 15 : Q15::Mul(static_cast<int32_t>(x), static_cast<int32_t>(g));
-}
+// x (a 32-bit value) times a Q15 gain between -32767 and 32768: the shifted product always
+// fits 32 bits, so the cut to the low 32 bits that Q15::Mul makes can be left out.
+inline int64_t MulGain(int64_t x, int64_t g) { return (x * g) >> 15; }
 
 template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
 void RenderRun(Run& run, int frames) {
-  // Without feedback and filter every value stays within 2^30 as long as the gains are at
-  // most unity: the chain is then computed in 64 bits without the cuts, which changes nothing.
-  constexpr bool kWide = !kFeedback && kFilter == kFilterOff;
   const int16_t* const samples = run.samples;
   int64_t position = run.position;
   const int64_t step = run.step;
@@ -153,17 +169,17 @@ void RenderRun(Run& run, int frames) {
                      : Q15::Add(static_cast<int32_t>(x), fed);
       }
       if (kShape) {
-        x = MulGain<kWide>(x, driveGain) & crushMask;
+        x = MulGain(x, driveGain) & crushMask;
       }
-      x = MulGain<kWide>(x, volumeGain);
+      x = MulGain(x, volumeGain);
       if (kFilter != kFilterOff) {
         x = Filter<kFilter>(static_cast<int32_t>(x), k == 0 ? h0 : h1, c);
       }
-      value[k] = MulGain<kWide>(x, attenuationGain);
+      value[k] = MulGain(x, attenuationGain);
     }
-    const int32_t left = static_cast<int32_t>(MulGain<kWide>(value[kChannels - 1], gainA));
+    const int32_t left = static_cast<int32_t>(MulGain(value[kChannels - 1], gainA));
     const int32_t right =
-        kSharedPan ? left : static_cast<int32_t>(MulGain<kWide>(value[0], gainB));
+        kSharedPan ? left : static_cast<int32_t>(MulGain(value[0], gainB));
     out[0] = left;
     StoreBarrier();
     out[1] = right;
@@ -223,6 +239,10 @@ RunFunction PickFilter(int filter, bool shape, bool sharedPan) {
     return PickShape<kChannels, kLinear, kFeedback, kFilterNormal>(shape, sharedPan);
   case kFilterScreaming:
     return PickShape<kChannels, kLinear, kFeedback, kFilterScreaming>(shape, sharedPan);
+  case kFilterNormalDirect:
+    return PickShape<kChannels, kLinear, kFeedback, kFilterNormalDirect>(shape, sharedPan);
+  case kFilterScreamingDirect:
+    return PickShape<kChannels, kLinear, kFeedback, kFilterScreamingDirect>(shape, sharedPan);
   default:
     return PickShape<kChannels, kLinear, kFeedback, kFilterOff>(shape, sharedPan);
   }
@@ -493,13 +513,18 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     }
     const bool feedback = feedbackGain_ != 0;
     const bool shape = !(gains_.driveGain == 0x8000 && gains_.crushMask == 0xFFFFFFFFu);
-    const int filter = !filterOn_ ? kFilterOff
-                                  : (settings_.filterMode == kFilterScream ? kFilterScreaming
-                                                                           : kFilterNormal);
-    // The loops without feedback and filter leave out the cuts to 32 bits, which is exact
-    // only with gains of at most unity (a stored volume above 256 is not).
-    if (!feedback && filter == kFilterOff &&
-        (std::abs(gains_.volumeGain) > 0x8000 || std::abs(gains_.attenuationGain) > 0x8000)) {
+    int filter = kFilterOff;
+    if (filterOn_) {
+      const bool scream = settings_.filterMode == kFilterScream;
+      if (coefficients_.m == 0) {
+        filter = scream ? kFilterScreamingDirect : kFilterNormalDirect;
+      } else {
+        filter = scream ? kFilterScreaming : kFilterNormal;
+      }
+    }
+    // The loops leave out the cuts to 32 bits after the gains, which is exact only for gains
+    // from -32767 to 32768 (a volume stored above 256 is not).
+    if (!InGainRange(gains_.volumeGain) || !InGainRange(gains_.attenuationGain)) {
       frames = 0;
     }
     if (frames <= 0) {
