@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ struct GoldenSong {
   std::function<void(PlayerRig&)> build; // writes the song and starts playback
   int ticks;
 };
+
+void PrintTo(const GoldenSong& song, std::ostream* out) { *out << song.name; }
 
 // One chain of one phrase per channel at song row 0: chain and phrase number = channel.
 void Lane(fixtures::SongWriter& song, int channel) {

@@ -527,3 +527,33 @@ TEST(Player, NoticesTellStartTicksAndStop) {
   rig.player->RemoveObserver(notices);
   EXPECT_EQ(notices.events, (std::vector<int>{PET_START, PET_UPDATE, PET_UPDATE, PET_STOP}));
 }
+
+TEST(Player, AGrooveStepOfZeroLastsOneTick) {
+  PlayerRig rig(Samples());
+  fixtures::SongWriter song = rig.Song();
+  song.Groove(0, {0});
+  song.Cell(0, 0, 0).ChainRow(0, 0, 0);
+  FullPhrase(song, 0, 40, 0);
+  rig.player->Start(Player::PM_SONG, false);
+  std::vector<int> steps;
+  for (int tick = 0; tick < 5; tick++) {
+    rig.Tick();
+    steps.push_back(rig.context->phrasePlayStep[0]);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(Player, PlaybackStartsAtTheCursorRowPlusTheScrollOffset) {
+  PlayerRig rig(Samples());
+  fixtures::SongWriter song = rig.Song();
+  song.Cell(31, 4, 9).ChainRow(9, 0, 9);
+  FullPhrase(song, 9, 40, 0);
+  rig.context->songCursorRow = 21;
+  rig.context->songScrollOffset = 10;
+  rig.player->Start(Player::PM_SONG, false);
+  rig.Tick();
+  EXPECT_EQ(rig.context->songPlayRow[4], 31);
+  EXPECT_EQ(rig.context->chainPlayed[4], 9);
+  EXPECT_EQ(rig.context->phrasePlayed[4], 9);
+  EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(4), 40);
+}

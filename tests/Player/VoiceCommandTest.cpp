@@ -125,33 +125,46 @@ TEST(VoiceCommands, LoopOffsetMovesBothLoopPointsWhenTheyStayInside) {
   EXPECT_EQ(rig.voice->GetLoopStart(), 1);
 }
 
-TEST(VoiceCommands, ArpeggioStepsOncePerTableTick) {
+TEST(VoiceCommands, ArpeggioStepsOncePerTableTickFromTheTableTickAfterTheCommand) {
   VoiceRig rig = LoopingRig();
   ASSERT_TRUE(rig.Start(60));
   rig.Command("ARPG", 0x3000);
   const int32_t base = rig.voice->GetBaseSpeed();
   const int32_t third = Q15::Mul(base, static_cast<int32_t>(std::exp2(3 / 12.0) * 32768));
   std::vector<int32_t> speeds;
-  for (int tick = 0; tick < 3; tick++) {
+  for (int tick = 0; tick < 4; tick++) {
     Tick(rig, tick);
     speeds.push_back(rig.voice->GetSpeed());
   }
-  EXPECT_EQ(speeds, (std::vector<int32_t>{third, base, third}));
+  // The command's own tick is unshifted; then +3 and the plain note alternate.
+  EXPECT_EQ(speeds, (std::vector<int32_t>{base, third, base, third}));
   // Ticks that are not table ticks keep the entry.
   rig.Render(919, false);
   EXPECT_EQ(rig.voice->GetSpeed(), third);
-  Tick(rig, 3);
+  Tick(rig, 4);
   EXPECT_EQ(rig.voice->GetSpeed(), base);
+}
+
+TEST(VoiceCommands, ArpeggioGivenOnATickThatIsNoTableTickStartsAtTheNextTableTick) {
+  VoiceRig rig = LoopingRig();
+  ASSERT_TRUE(rig.Start(60));
+  rig.Command("ARPG", 0x3000);
+  const int32_t base = rig.voice->GetBaseSpeed();
+  rig.Render(919, false);
+  EXPECT_EQ(rig.voice->GetSpeed(), base);
+  rig.Render(919, true);
+  EXPECT_EQ(rig.voice->GetSpeed(),
+            Q15::Mul(base, static_cast<int32_t>(std::exp2(3 / 12.0) * 32768)));
 }
 
 TEST(VoiceCommands, ArpeggioCountsEveryNibbleUpToTheLastNonZero) {
   struct Case {
     uint16_t parameter;
-    std::vector<int> semitones;
+    std::vector<int> semitones; // from the command's tick on
   };
   const Case cases[] = {
-      {0x4700, {4, 7, 0, 4, 7, 0}},
-      {0x0470, {0, 4, 7, 0, 0, 4}},
+      {0x4700, {0, 4, 7, 0, 4, 7, 0}},
+      {0x0470, {0, 0, 4, 7, 0, 0, 4}},
       {0x0000, {0, 0, 0}},
   };
   for (const Case& c : cases) {

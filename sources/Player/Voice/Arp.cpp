@@ -24,10 +24,11 @@ void Arp::Setup(uint16_t parameter) {
   }
   position_ = 0;
   multiplier_ = 0x8000;
+  fresh_ = true;
 }
 
 void Arp::Trigger(bool tableTick) {
-  if (!tableTick || !IsEnabled() || count_ <= 0) {
+  if (!tableTick || !IsEnabled() || count_ <= 0 || fresh_) {
     return;
   }
   position_++;

@@ -10,6 +10,8 @@ public:
   void Setup(uint16_t parameter);
   void Trigger(bool tableTick) override;
   void Apply(SRPRecord& record) const override;
+  // The render of a tick is over: table ticks from now on step the arpeggio.
+  void EndTick() { fresh_ = false; }
 
   int GetPosition() const { return position_; }
   int GetCount() const { return count_; }
@@ -20,4 +22,7 @@ private:
   int position_ = 0;                      // index into offsets
   int count_ = 0;                         // last index used
   int32_t multiplier_ = 0x8000;           // Q15 speed multiplier of the current entry
+  // Set up in the current tick: the first entry comes one table tick after the command, so
+  // the table tick of the command's own tick leaves the pitch unshifted.
+  bool fresh_ = false;
 };

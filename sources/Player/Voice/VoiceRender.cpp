@@ -306,7 +306,9 @@ private:
 bool SampleVoice::Render(ChannelState& channel, int32_t* buffer, int size, bool updateTick,
                          const VoiceRenderSettings& settings) {
   VoiceRenderer renderer(*this, channel, settings);
-  return renderer.Render(buffer, size, updateTick);
+  const bool sounded = renderer.Render(buffer, size, updateTick);
+  arp_.EndTick();
+  return sounded;
 }
 
 void VoiceRenderer::LoadGains() {
