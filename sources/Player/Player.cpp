@@ -147,6 +147,7 @@ void Player::StartLocked(int mode, bool fromLastStart) {
   for (int channel = 0; channel < kChannelCount; channel++) {
     mixer_->StopChannel(channel);
     killCountdown_[channel] = 0;
+    killSet_[channel] = false;
     triggerCountdown_[channel] = 0;
     loopCount_[channel] = 0;
     tables_[channel].Reset();

@@ -121,6 +121,9 @@ private:
   bool ProcessPlayerCommand(int channel, uint32_t command, uint16_t parameter);
   void ProcessLiveQueue();
   void ProcessTableTick();
+  // A table step of the channel; a "KILL" it meets sets the channel's countdown.
+  void StepTable(int channel, int& retriggerOffset);
+  void SetKill(int channel, int countdown);
 
   // Song access; rows and chain rows outside the grid read as empty.
   unsigned char Cell(int row, int channel) const;
@@ -153,6 +156,7 @@ private:
   std::atomic<int> queuedRow_[kChannelCount] = {};
   std::atomic<int> queuedChainRow_[kChannelCount] = {};
   int killCountdown_[kChannelCount] = {};    // table ticks, 0 = none
+  bool killSet_[kChannelCount] = {};         // the countdown was set in the current tick
   int triggerCountdown_[kChannelCount] = {}; // ticks, 0 = none
   int retriggerOffset_[kChannelCount] = {};  // this tick's "IRTG", -1 = none
   std::atomic<int> loopCount_[kChannelCount] = {};

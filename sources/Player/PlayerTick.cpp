@@ -78,20 +78,41 @@ void Player::Update(Observable& subject, void* data) {
   for (int channel = 0; channel < kChannelCount; channel++) {
     retriggerOffset_[channel] = -1;
     if (!tables_[channel].IsAutomated()) {
-      tables_[channel].Process(killCountdown_[channel], retriggerOffset_[channel]);
+      StepTable(channel, retriggerOffset_[channel]);
     }
   }
   if (sync->IsTableTick()) {
     ProcessTableTick();
   }
 
+  for (bool& set : killSet_) {
+    set = false;
+  }
   firstTick_ = false;
   lastTickClock_ = Now();
   Notify(PET_UPDATE);
 }
 
+void Player::StepTable(int channel, int& retriggerOffset) {
+  int kill = -1;
+  tables_[channel].Process(kill, retriggerOffset);
+  if (kill >= 0) {
+    SetKill(channel, kill);
+  }
+}
+
+void Player::SetKill(int channel, int countdown) {
+  killCountdown_[channel] = countdown;
+  killSet_[channel] = true;
+}
+
 void Player::ProcessTableTick() {
   for (int channel = 0; channel < kChannelCount; channel++) {
+    if (killSet_[channel]) {
+      // A countdown set in this tick counts from the next table tick on: "KILL" 0x0000 stops
+      // the note at the next table tick, 0x0003 after four.
+      continue;
+    }
     if (killCountdown_[channel] > 0) {
       killCountdown_[channel]--;
       if (killCountdown_[channel] == 0) {
@@ -356,7 +377,7 @@ void Player::TriggerNote(int channel) {
     I_Instrument* current = mixer_->GetInstrument(channel);
     if (current != nullptr && current->GetTableAutomation()) {
       int retrigger = -1;
-      tables_[channel].Process(killCountdown_[channel], retrigger);
+      StepTable(channel, retrigger);
     }
   }
 }
@@ -401,7 +422,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, uint16_t parame
     return true;
   case kKill:
     if (mixer_->GetInstrument(channel) != nullptr) {
-      killCountdown_[channel] = (parameter & 0xFF) + 1;
+      SetKill(channel, (parameter & 0xFF) + 1);
     }
     return true;
   case kStop:

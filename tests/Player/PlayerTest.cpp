@@ -191,6 +191,17 @@ TEST(Player, DelayStartsTheNoteLaterAndTheSecondColumnWins) {
   EXPECT_EQ(notes[13], 42); // one tick late: column 2's delay
 }
 
+TEST(Player, KillZeroStopsTheNoteAtTheNextTableTick) {
+  PlayerRig rig(Samples());
+  fixtures::SongWriter song = rig.Song();
+  song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 40, 0).Command(0, 0, 0, "KILL", 0x0000);
+  rig.player->Start(Player::PM_SONG, false);
+  rig.Tick();
+  EXPECT_NE(PlayerMixer::GetInstance()->GetInstrument(0), nullptr); // sounds for its tick
+  rig.Tick();
+  EXPECT_EQ(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
+}
+
 TEST(Player, KillStopsTheNoteAfterItsTableTicksButTheChannelPlaysOn) {
   PlayerRig rig(Samples());
   fixtures::SongWriter song = rig.Song();
@@ -204,8 +215,9 @@ TEST(Player, KillStopsTheNoteAfterItsTableTicksButTheChannelPlaysOn) {
     rig.Tick();
     sounding.push_back(mixer->GetInstrument(0) != nullptr);
   }
-  // Countdown 4 from tick 0: the fourth table tick stops the note before it renders.
-  EXPECT_EQ(sounding, (std::vector<bool>{true, true, true, false, false, false, true}));
+  // Countdown 4 set at tick 0 counts from tick 1: the note sounds four table ticks and the
+  // fourth table tick after the command stops it before it renders.
+  EXPECT_EQ(sounding, (std::vector<bool>{true, true, true, true, false, false, true}));
   EXPECT_TRUE(mixer->IsChannelPlaying(0));
 }
 
@@ -492,7 +504,9 @@ TEST(Player, TableCommandStartsATableAndKillInATableStopsTheNote) {
   rig.Ticks(3);
   EXPECT_EQ(rig.player->GetTablePlayback(0).GetTableNumber(), 9);
   EXPECT_NE(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
-  rig.Tick(); // the kill set on tick 2 counts down to 1 there and stops the note at tick 3
+  rig.Tick(); // the kill set on tick 2 counts from tick 3: 2, 1, and stops the note at tick 4
+  EXPECT_NE(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
+  rig.Tick();
   EXPECT_EQ(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
   EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), PlayerMixer::kNoNote);
 }
