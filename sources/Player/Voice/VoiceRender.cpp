@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kUpdatePeriod = 101; // output frames between parameter updates
-constexpr int64_t kNever = INT64_MAX;
+// More frames than any buffer holds; small enough to add to without overflow.
+constexpr int64_t kNever = int64_t{1} << 40;
 constexpr int kLineFrames = ChannelState::kFeedbackFrames;
 
 // The filter loops; the "direct" kinds are for a blend m of 0, where the direct part a of the
