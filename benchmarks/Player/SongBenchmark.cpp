@@ -48,8 +48,8 @@ void BenchmarkSong(benchmark::State& state) {
   for (auto _ : state) {
     frames += out->RenderTick();
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   player->Stop();
   player->Close();
   fixtures::CloseProject(project);

@@ -65,8 +65,8 @@ void Voice(benchmark::State& state, int64_t config) {
     benchmark::ClobberMemory();
     frames += 919;
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -43,7 +43,9 @@ const Entry kEntries[CommandList::kCount] = {
 
 constexpr int kLast = CommandList::kCount - 1;
 
-char FirstLetter(uint32_t code) { return static_cast<char>(code & 0xFF); }
+char FirstLetter(uint32_t code) {
+  return static_cast<char>(code & 0xFF);
+}
 
 // First and last entry of the group that starts with the letter, or false.
 bool FindGroup(char letter, int& first, int& last) {

@@ -136,8 +136,8 @@ void Player::StartLocked(int mode, bool fromLastStart) {
   int startRow;
   if (!fromLastStart) {
     context.playMode = mode;
-    startRow = std::min(std::max(context.songCursorRow + context.songScrollOffset, 0),
-                        SONG_ROW_COUNT - 1);
+    startRow =
+        std::min(std::max(context.songCursorRow + context.songScrollOffset, 0), SONG_ROW_COUNT - 1);
     lastStartRow_ = static_cast<unsigned char>(startRow);
   } else {
     context.playMode = PM_SONG;
@@ -392,7 +392,9 @@ bool Player::StartStreaming(const char* path) {
   return PlayerMixer::GetInstance()->StartStreaming(path);
 }
 
-void Player::StopStreaming() { PlayerMixer::GetInstance()->StopStreaming(); }
+void Player::StopStreaming() {
+  PlayerMixer::GetInstance()->StopStreaming();
+}
 
 std::string Player::GetAudioAPI() {
   AudioOut* out = PlayerMixer::GetInstance()->GetOut();

@@ -346,18 +346,18 @@ void Player::TriggerNote(int channel) {
     mixer_->StopInstrument(channel);
     // Instrument numbers past the bank (only a hand-made file holds them) count as none.
     const bool named = stepInstrument != EMPTY_VALUE && stepInstrument < MAX_INSTRUMENT_COUNT;
-    I_Instrument* instrument = named ? bank->GetInstrument(stepInstrument)
-                                     : mixer_->GetLastInstrument(channel);
+    I_Instrument* instrument =
+        named ? bank->GetInstrument(stepInstrument) : mixer_->GetLastInstrument(channel);
     if (instrument == nullptr) {
       instrument = bank->GetInstrument(0);
     }
     std::snprintf(instrumentText_[channel], sizeof(instrumentText_[channel]), "%02X",
                   stepInstrument);
 
-    const int note = (stepNote + ChainTranspose(context.chainPlayed[channel],
-                                                context.chainPlayRow[channel]) +
-                      project_->GetTranspose()) &
-                     0xFF;
+    const int note =
+        (stepNote + ChainTranspose(context.chainPlayed[channel], context.chainPlayRow[channel]) +
+         project_->GetTranspose()) &
+        0xFF;
     if (note & 0x80) {
       Trace::Error("Note outside range: %02x", note);
     } else {

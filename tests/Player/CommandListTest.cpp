@@ -1,13 +1,15 @@
 // Command stepping, group jumps and help texts for the editors.
-#include "Foundation/FourCC.h"
 #include "Player/CommandList.h"
+#include "Foundation/FourCC.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-std::string Name(uint32_t code) { return FourCCText(code); }
+std::string Name(uint32_t code) {
+  return FourCCText(code);
+}
 
 uint32_t Code(const char* text) {
   uint32_t code = 0;

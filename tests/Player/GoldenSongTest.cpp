@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,8 +26,8 @@ std::vector<fixtures::SampleFile> GoldenSamples() {
   files[1] = {"b_square8.wav", fixtures::Square(3000, 50, 10000), 1, 22050, 8};
   files[2] = {"c_noise.wav", fixtures::Noise(3000, 5), 1, 44100, 16};
   files[3] = {"d_stereo.wav",
-              fixtures::Stereo(fixtures::Saw(3000, 77, 9000), fixtures::Square(3000, 41, 7000)),
-              2, 32000, 16};
+              fixtures::Stereo(fixtures::Saw(3000, 77, 9000), fixtures::Square(3000, 41, 7000)), 2,
+              32000, 16};
   files[4] = {"e_cycle.wav", fixtures::Saw(64, 64, 14000), 1, 44100, 16};
   files[5] = {"f_loud.wav", fixtures::Square(6000, 100, 32000), 1, 44100, 16};
   files[6] = {"g_sine.wav", fixtures::Sine(8000, 120.3, 20000), 1, 44100, 16};
@@ -40,15 +40,16 @@ struct GoldenSong {
   int ticks;
 };
 
-void PrintTo(const GoldenSong& song, std::ostream* out) { *out << song.name; }
+void PrintTo(const GoldenSong& song, std::ostream* out) {
+  *out << song.name;
+}
 
 // One chain of one phrase per channel at song row 0: chain and phrase number = channel.
 void Lane(fixtures::SongWriter& song, int channel) {
   song.Cell(0, channel, channel).ChainRow(channel, 0, channel);
 }
 
-void Notes(fixtures::SongWriter& song, int phrase, int instrument,
-           const std::vector<int>& notes) {
+void Notes(fixtures::SongWriter& song, int phrase, int instrument, const std::vector<int>& notes) {
   for (size_t step = 0; step < notes.size(); step++) {
     if (notes[step] >= 0) {
       song.Step(phrase, static_cast<int>(step), notes[step], instrument);
@@ -56,7 +57,9 @@ void Notes(fixtures::SongWriter& song, int phrase, int instrument,
   }
 }
 
-void StartSong(PlayerRig& rig) { rig.player->Start(Player::PM_SONG, false); }
+void StartSong(PlayerRig& rig) {
+  rig.player->Start(Player::PM_SONG, false);
+}
 
 std::vector<GoldenSong> Songs() {
   return {

@@ -148,13 +148,12 @@ public:
                                    ? static_cast<SampleInstrument*>(instrument)->GetBankIndex()
                                    : 0x80);
       if (voice != nullptr) {
-        std::snprintf(line, sizeof(line), "%d %d %d %d %d %d %d %.6f %d %d %d %d %d", ticks_ - 1,
-                      channel, context->songPlayRow[channel].load(),
-                      context->chainPlayRow[channel].load(),
-                      context->phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index,
-                      static_cast<double>(voice->GetPosition()), voice->GetSpeed(),
-                      voice->GetVolume(), voice->GetCutoff(), voice->GetResonance(),
-                      voice->GetPan());
+        std::snprintf(
+            line, sizeof(line), "%d %d %d %d %d %d %d %.6f %d %d %d %d %d", ticks_ - 1, channel,
+            context->songPlayRow[channel].load(), context->chainPlayRow[channel].load(),
+            context->phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index,
+            static_cast<double>(voice->GetPosition()), voice->GetSpeed(), voice->GetVolume(),
+            voice->GetCutoff(), voice->GetResonance(), voice->GetPan());
       } else {
         std::snprintf(line, sizeof(line), "%d %d %d %d %d %d %d -", ticks_ - 1, channel,
                       context->songPlayRow[channel].load(), context->chainPlayRow[channel].load(),

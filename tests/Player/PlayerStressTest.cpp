@@ -30,8 +30,8 @@ const char* const kCommands[] = {"----", "ARPG", "CRSH", "DLAY", "FBMX", "FBTN",
                                  "FLTR", "FRES", "GROV", "HOP ", "IRTG", "KILL", "LEGA",
                                  "LPOF", "MDCC", "MDPG", "PAN ", "PFIN", "PLOF", "PTCH",
                                  "RTRG", "STOP", "TABL", "TMPO", "VOLM"};
-const char* const kLoopModes[] = {"none", "loop", "ping pong", "oscillator", "looper sync",
-                                  "slicer"};
+const char* const kLoopModes[] = {"none",       "loop",        "ping pong",
+                                  "oscillator", "looper sync", "slicer"};
 
 std::vector<fixtures::SampleFile> Samples() {
   std::vector<fixtures::SampleFile> files(3);

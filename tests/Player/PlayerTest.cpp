@@ -125,8 +125,7 @@ TEST(Player, AChannelLoopsTheBlockOfChainsItIsIn) {
     rig.context->songCursorRow = c.start;
     rig.player->Start(Player::PM_SONG, false);
     std::vector<int> rows;
-    for (int tick = 0; tick < 16 * kTicksPerStep * static_cast<int>(c.expected.size());
-         tick++) {
+    for (int tick = 0; tick < 16 * kTicksPerStep * static_cast<int>(c.expected.size()); tick++) {
       rig.Tick();
       if (tick % (16 * kTicksPerStep) == 0) {
         rows.push_back(rig.context->songPlayRow[0]);
@@ -465,7 +464,7 @@ TEST(Player, TableHopCountersJumpTheGivenNumberOfTimes) {
   }
   // 0-4, hop to 0; 0-4, hop to 0; 0-4, then row 6 on. The row a hop lands on is played in
   // the hop's tick and again in the next, as the hopped column does not move on.
-  const std::vector<int> expected = {0, 1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 0,
+  const std::vector<int> expected = {0, 1, 2, 3, 4, 0, 0, 1, 2, 3, 4,  0,
                                      0, 1, 2, 3, 4, 6, 6, 7, 8, 9, 10, 11};
   EXPECT_EQ(rows, expected);
 }
@@ -477,9 +476,9 @@ TEST(Player, TableRetriggerTransposesTheLastNoteAndFoldsItIntoRange) {
     int expected;
   };
   const Case cases[] = {
-      {60, 0x00F4, 48},  // -12
+      {60, 0x00F4, 48}, // -12
       {60, 0x0007, 67},
-      {5, 0x00F4, 5},    // below note 0: folded up an octave
+      {5, 0x00F4, 5},     // below note 0: folded up an octave
       {120, 0x000C, 120}, // above 127: folded down an octave
   };
   for (const Case& c : cases) {

@@ -11,16 +11,16 @@ TEST(Q15, MultiplyIsA64BitProductShiftedArithmetically) {
     int32_t x, g, expected;
   };
   const Case cases[] = {
-      {0x40000000, 0x8000, 0x40000000},            // unity keeps every value
+      {0x40000000, 0x8000, 0x40000000}, // unity keeps every value
       {-0x40000000, 0x8000, -0x40000000},
-      {-1, 1, -1},                                 // arithmetic shift rounds towards -inf
+      {-1, 1, -1}, // arithmetic shift rounds towards -inf
       {1, 1, 0},
-      {-32768 * 32768, 32768, -32768 * 32768},     // the most negative sample at unity
-      {32767 * 32768, 16384, 32767 * 16384},       // half gain
+      {-32768 * 32768, 32768, -32768 * 32768}, // the most negative sample at unity
+      {32767 * 32768, 16384, 32767 * 16384},   // half gain
       {std::numeric_limits<int32_t>::min(), 0x8000, std::numeric_limits<int32_t>::min()},
-      {std::numeric_limits<int32_t>::max(), 0x10000, -2},   // low 32 bits of 2^32 - 2
+      {std::numeric_limits<int32_t>::max(), 0x10000, -2}, // low 32 bits of 2^32 - 2
       {std::numeric_limits<int32_t>::min(), -0x8000, std::numeric_limits<int32_t>::min()},
-      {-3, 0x4000, -2},                            // -1.5 rounds down to -2
+      {-3, 0x4000, -2}, // -1.5 rounds down to -2
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Q15::Mul(c.x, c.g), c.expected) << c.x << " x " << c.g;

@@ -1,9 +1,9 @@
 // The sample engine behind the model's sample instruments: parameters reach the voices, each
 // instrument and channel has its own voice, and the per-channel state is shared.
+#include "Player/SampleEngine.h"
 #include "Model/Instruments/InstrumentBank.h"
 #include "Model/Instruments/SampleInstrument.h"
 #include "Model/Project/SyncMaster.h"
-#include "Player/SampleEngine.h"
 #include "ProjectFixtures.h"
 
 #include <gtest/gtest.h>

@@ -47,9 +47,9 @@ std::vector<PathCase> Cases() {
   const std::vector<int16_t> stereo = TestSamples::Stereo(saw, noise);
   const std::vector<int16_t> eightBit = TestSamples::EightBit(Mix(saw, noise));
   const std::vector<TimedCommand> slides = {
-      {1, "VOLM", 0x0420}, {1, "PAN ", 0x0810}, {2, "FCUT", 0x0210}, {2, "FRES", 0x0380},
-      {3, "PTCH", 0x0807}, {4, "ARPG", 0x3700}, {6, "LEGA", 0x04F9}, {7, "PFIN", 0x0240},
-      {8, "FBMX", 0x0260}, {8, "FBTN", 0x0150}, {9, "RTRG", 0x0203}, {12, "PLOF", 0x4003},
+      {1, "VOLM", 0x0420},  {1, "PAN ", 0x0810},  {2, "FCUT", 0x0210},  {2, "FRES", 0x0380},
+      {3, "PTCH", 0x0807},  {4, "ARPG", 0x3700},  {6, "LEGA", 0x04F9},  {7, "PFIN", 0x0240},
+      {8, "FBMX", 0x0260},  {8, "FBTN", 0x0150},  {9, "RTRG", 0x0203},  {12, "PLOF", 0x4003},
       {13, "LPOF", 0x0010}, {14, "FLTR", 0x6060}, {15, "CRSH", 0x3006}, {16, "RTRG", 0x0000},
   };
   return {
@@ -59,7 +59,8 @@ std::vector<PathCase> Cases() {
          r.note.loopMode = kLoopLoop;
          r.note.loopStart = 1000;
        },
-       67, {}},
+       67,
+       {}},
       {"mono nearest ping pong, off-centre pan",
        [=](VoiceRig& r) {
          r.SetSample(square, 1);
@@ -69,7 +70,8 @@ std::vector<PathCase> Cases() {
          r.note.pan = 0x20;
          r.render.interpolation = kInterpolationNone;
        },
-       63, {}},
+       63,
+       {}},
       {"stereo linear loop, original filter",
        [=](VoiceRig& r) {
          r.SetSample(stereo, 2);
@@ -77,7 +79,8 @@ std::vector<PathCase> Cases() {
          r.note.filterCut = 0x80;
          r.note.filterRes = 0x80;
        },
-       60, {}},
+       60,
+       {}},
       {"stereo nearest, scream filter, drive and crush",
        [=](VoiceRig& r) {
          r.SetSample(stereo, 2);
@@ -91,7 +94,8 @@ std::vector<PathCase> Cases() {
          r.render.filterType = 0x30;
          r.render.interpolation = kInterpolationNone;
        },
-       72, {}},
+       72,
+       {}},
       {"mono bassy filter with feedback",
        [=](VoiceRig& r) {
          r.SetSample(noise, 1);
@@ -103,7 +107,8 @@ std::vector<PathCase> Cases() {
          r.render.filterMode = kFilterBassy;
          r.render.filterType = 0x80;
        },
-       55, {}},
+       55,
+       {}},
       {"stereo oscillator with subtractive feedback",
        [=](VoiceRig& r) {
          r.SetSample(stereo, 2);
@@ -113,7 +118,8 @@ std::vector<PathCase> Cases() {
          r.note.feedbackMix = 0xC0;
          r.note.feedbackTune = 0xC0;
        },
-       48, {}},
+       48,
+       {}},
       {"looper sync",
        [=](VoiceRig& r) {
          r.SetSample(eightBit, 1);
@@ -121,14 +127,16 @@ std::vector<PathCase> Cases() {
          r.note.loopStart = 10;
          r.note.loopEnd = 2990;
        },
-       60, {}},
+       60,
+       {}},
       {"slicer",
        [=](VoiceRig& r) {
          r.SetSample(saw, 1);
          r.note.loopMode = kLoopSlicer;
          r.note.slices = 3;
        },
-       1, {}},
+       1,
+       {}},
       {"downsampled loop, legacy rule",
        [=](VoiceRig& r) {
          r.SetSample(stereo, 2);
@@ -136,7 +144,8 @@ std::vector<PathCase> Cases() {
          r.note.downsample = 2;
          r.render.legacyDownsampling = true;
        },
-       64, {}},
+       64,
+       {}},
       {"backwards from start to end",
        [=](VoiceRig& r) {
          r.SetSample(noise, 1);
@@ -144,7 +153,8 @@ std::vector<PathCase> Cases() {
          r.note.loopEnd = 40;
          r.note.fineTune = 0x30;
        },
-       58, {}},
+       58,
+       {}},
       {"every slide and offset command",
        [=](VoiceRig& r) {
          r.SetSample(saw, 1);
@@ -170,7 +180,8 @@ std::vector<PathCase> Cases() {
          r.note.loopStart = 2900;
          r.note.loopEnd = 2905;
        },
-       110, {}},
+       110,
+       {}},
       {"pitch far up ping pong",
        [=](VoiceRig& r) {
          r.SetSample(square, 1);
@@ -178,13 +189,15 @@ std::vector<PathCase> Cases() {
          r.note.loopStart = 1000;
          r.note.loopEnd = 1003;
        },
-       119, {}},
+       119,
+       {}},
       {"pitch far down",
        [=](VoiceRig& r) {
          r.SetSample(saw, 1);
          r.note.loopMode = kLoopLoop;
        },
-       0, {}},
+       0,
+       {}},
   };
 }
 
@@ -199,10 +212,8 @@ void ExpectSameState(const VoiceRig& fast, const VoiceRig& plain, const std::str
       << where;
   for (int k = 0; k < 2; k++) {
     EXPECT_EQ(fast.channel->filter.history[k].low, plain.channel->filter.history[k].low) << where;
-    EXPECT_EQ(fast.channel->filter.history[k].band, plain.channel->filter.history[k].band)
-        << where;
-    EXPECT_EQ(fast.channel->filter.history[k].high, plain.channel->filter.history[k].high)
-        << where;
+    EXPECT_EQ(fast.channel->filter.history[k].band, plain.channel->filter.history[k].band) << where;
+    EXPECT_EQ(fast.channel->filter.history[k].high, plain.channel->filter.history[k].high) << where;
   }
 }
 
@@ -241,8 +252,8 @@ TEST(VoicePaths, SpecialisedLoopsMatchThePlainPath) {
         bool plainSounded = false;
         const std::vector<int32_t> a = fast.Render(size, tableTick, &fastSounded);
         const std::vector<int32_t> b = plain.Render(size, tableTick, &plainSounded);
-        const std::string where = c.name + ", ratio " + std::to_string(ratio) + ", tick " +
-                                  std::to_string(tick);
+        const std::string where =
+            c.name + ", ratio " + std::to_string(ratio) + ", tick " + std::to_string(tick);
         ASSERT_EQ(fastSounded, plainSounded) << where;
         ASSERT_EQ(a, b) << where;
         ExpectSameState(fast, plain, where);

@@ -30,9 +30,9 @@ private:
   uint32_t state_;
 };
 
-const char* const kCommands[] = {"ARPG", "CRSH", "FBMX", "FBTN", "FCUT", "FLTR", "FRES",
-                                 "LEGA", "LPOF", "PAN ", "PFIN", "PLOF", "PTCH", "RTRG",
-                                 "VOLM", "KILL", "HOP ", "MDCC"};
+const char* const kCommands[] = {"ARPG", "CRSH", "FBMX", "FBTN", "FCUT", "FLTR",
+                                 "FRES", "LEGA", "LPOF", "PAN ", "PFIN", "PLOF",
+                                 "PTCH", "RTRG", "VOLM", "KILL", "HOP ", "MDCC"};
 
 uint32_t CodeOf(const char* code) {
   uint32_t value = 0;
@@ -115,8 +115,8 @@ TEST(VoiceStress, RandomVoicesMatchThePlainPathAndStayInsideTheirSample) {
       ASSERT_EQ(fastSounded, plainSounded) << where;
       ASSERT_EQ(x, y) << where;
       ASSERT_EQ(fast.voice->GetPosition(), plain.voice->GetPosition()) << where;
-      ASSERT_EQ(0, std::memcmp(&fast.channel->filter, &plain.channel->filter,
-                               sizeof(ChannelFilter)))
+      ASSERT_EQ(0,
+                std::memcmp(&fast.channel->filter, &plain.channel->filter, sizeof(ChannelFilter)))
           << where;
     }
   }

@@ -167,10 +167,9 @@ TEST(SampleVoice, PingPongTurnsAtBothLoopPoints) {
   rig.note.loopEnd = 200;
   ASSERT_TRUE(rig.Start(60));
   const std::vector<int> played = PlayedFrames(rig, rig.Render(500));
-  const std::vector<int> expected =
-      Concat(Concat(Concat(Concat(Range(0, 199), Range(198, 100)), Range(101, 199)),
-                    Range(198, 100)),
-             Range(101, 103));
+  const std::vector<int> expected = Concat(
+      Concat(Concat(Concat(Range(0, 199), Range(198, 100)), Range(101, 199)), Range(198, 100)),
+      Range(101, 103));
   EXPECT_EQ(played, expected);
 }
 
@@ -285,7 +284,7 @@ TEST(SampleVoice, LoopPointsOutsideTheSampleNeverReadOutsideIt) {
     int mode, start, loopStart, loopEnd;
   };
   const Case cases[] = {
-      {kLoopNone, 0, 0, 1000},      {kLoopLoop, 5, -50, 500},    {kLoopPingPong, 90, 200, -30},
+      {kLoopNone, 0, 0, 1000},       {kLoopLoop, 5, -50, 500},    {kLoopPingPong, 90, 200, -30},
       {kLoopOscillator, 0, -10, 30}, {kLoopLooperSync, 0, 80, 9}, {kLoopNone, 5000, 0, -7},
   };
   for (const Case& c : cases) {
@@ -341,8 +340,8 @@ TEST(SampleVoice, DownsampleHoldsFramesCountedFromTheStart) {
   rig.note.downsample = 3;
   ASSERT_TRUE(rig.Start(60));
   const std::vector<int> played = PlayedFrames(rig, rig.Render(20));
-  EXPECT_EQ(played, (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3, 11, 11, 11, 11, 11, 11, 11, 11, 19,
-                                      19, 19, 19}));
+  EXPECT_EQ(played, (std::vector<int>{3,  3,  3,  3,  3,  3,  3,  3,  11, 11,
+                                      11, 11, 11, 11, 11, 11, 19, 19, 19, 19}));
 }
 
 TEST(SampleVoice, LegacyDownsamplingMasksTheByteOffset) {
@@ -369,8 +368,7 @@ TEST(SampleVoice, PanSpreadsMonoWithEqualPower) {
     ASSERT_TRUE(rig.Start(60));
     const std::vector<int32_t> out = rig.Render(2);
     const SampleVoice::Gains gains = rig.voice->MakeGains();
-    const int32_t mono =
-        Q15::Mul(Q15::Mul(1000 * 32768, gains.volumeGain), gains.attenuationGain);
+    const int32_t mono = Q15::Mul(Q15::Mul(1000 * 32768, gains.volumeGain), gains.attenuationGain);
     EXPECT_EQ(out[0], Q15::Mul(mono, c.left)) << "pan " << c.pan;
     EXPECT_EQ(out[1], Q15::Mul(mono, c.right)) << "pan " << c.pan;
   }
@@ -415,10 +413,10 @@ TEST(SampleVoice, FeedbackDelayIsTPlusOneFrames) {
     int mode, tune, delay, feedbackMode;
   };
   const Case cases[] = {
-      {kLoopNone, 0x10, 16, 1},        // t = 15: t + 1
-      {kLoopNone, 0xB0, 1751, 1},      // t = 175: 10 t + 1
-      {kLoopOscillator, 0x10, 16, 1},  // oscillator below 128: t + 1, added
-      {kLoopOscillator, 0xB0, 81, 2},  // oscillator from 128: 256 - t, subtracted
+      {kLoopNone, 0x10, 16, 1},       // t = 15: t + 1
+      {kLoopNone, 0xB0, 1751, 1},     // t = 175: 10 t + 1
+      {kLoopOscillator, 0x10, 16, 1}, // oscillator below 128: t + 1, added
+      {kLoopOscillator, 0xB0, 81, 2}, // oscillator from 128: 256 - t, subtracted
   };
   for (const Case& c : cases) {
     VoiceRig rig;

@@ -19,9 +19,9 @@ public:
 
 private:
   uint8_t offsets_[5] = {0, 0, 0, 0, 0}; // semitones
-  int position_ = 0;                      // index into offsets
-  int count_ = 0;                         // last index used
-  int32_t multiplier_ = 0x8000;           // Q15 speed multiplier of the current entry
+  int position_ = 0;                     // index into offsets
+  int count_ = 0;                        // last index used
+  int32_t multiplier_ = 0x8000;          // Q15 speed multiplier of the current entry
   // Set up in the current tick: the first entry comes one table tick after the command, so
   // the table tick of the command's own tick leaves the pitch unshifted.
   bool fresh_ = false;

@@ -29,7 +29,7 @@ public:
   // resonance is not 0, K and m always. The histories are kept.
   void ResetCoefficients();
 
-  FilterHistory history[2]; // per audio channel: 0 first (right), 1 second (left)
+  FilterHistory history[2];              // per audio channel: 0 first (right), 1 second (left)
   int32_t cachedCutoff = kInitialCutoff; // Q15
   int32_t cachedResonance = 0;           // Q15
   int32_t f = 0x8000;                    // Q15 frequency coefficient

@@ -8,13 +8,13 @@
 
 // What the enabled updaters add up to; offsets are in the unit of the voice value they move.
 struct SRPRecord {
-  int32_t volumeOffset = 0;          // volume units ("volume" x 32768)
-  int32_t speedMultiplier = 0x8000;  // Q15
-  int32_t cutoffOffset = 0;          // Q15
-  int32_t resonanceOffset = 0;       // Q15
-  int32_t panOffset = 0;             // pan units ("pan" x 32768)
-  int32_t feedbackMixOffset = 0;     // Q15
-  int32_t feedbackTuneOffset = 0;    // Q15
+  int32_t volumeOffset = 0;         // volume units ("volume" x 32768)
+  int32_t speedMultiplier = 0x8000; // Q15
+  int32_t cutoffOffset = 0;         // Q15
+  int32_t resonanceOffset = 0;      // Q15
+  int32_t panOffset = 0;            // pan units ("pan" x 32768)
+  int32_t feedbackMixOffset = 0;    // Q15
+  int32_t feedbackTuneOffset = 0;   // Q15
 };
 
 class I_SRPUpdater {

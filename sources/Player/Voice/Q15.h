@@ -30,7 +30,9 @@ constexpr int32_t Sub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-constexpr int32_t Neg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+constexpr int32_t Neg(int32_t a) {
+  return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 
 // A 32-bit path value (a 16-bit sample scaled by 32768) back to 16 bits, saturating.
 // Sets clipped when the value lay outside the 16-bit range.

@@ -18,7 +18,9 @@ int32_t ParameterToQ15(int32_t parameter) {
 }
 } // namespace
 
-SampleVoice::SampleVoice() { PanTable::Get(); }
+SampleVoice::SampleVoice() {
+  PanTable::Get();
+}
 
 void SampleVoice::Reset() {
   this->~SampleVoice();
@@ -129,7 +131,8 @@ bool SampleVoice::Start(ChannelState& channel, const VoiceSource& source,
       reverse_ = 1;
       length = -length;
     }
-    const float cycle = length == 0 ? kOscillatorBase : static_cast<float>(length) * kOscillatorBase;
+    const float cycle =
+        length == 0 ? kOscillatorBase : static_cast<float>(length) * kOscillatorBase;
     baseSpeed_ = Q15::Truncate(cycle / rate * 32768.0f);
     startFrame_ = loopStart_;
     if (newInstrument) {
@@ -208,8 +211,8 @@ bool SampleVoice::Start(ChannelState& channel, const VoiceSource& source,
 SampleVoice::Gains SampleVoice::MakeGains() const {
   Gains gains;
   // 16 bits keep everything; a bit count that would shift past the word keeps everything too.
-  gains.crushMask = (crushBits_ == 16 || crushBits_ > 31) ? 0xFFFFFFFFu
-                                                          : 0xFFFFFFFFu << (31 - crushBits_);
+  gains.crushMask =
+      (crushBits_ == 16 || crushBits_ > 31) ? 0xFFFFFFFFu : 0xFFFFFFFFu << (31 - crushBits_);
   gains.driveGain = ParameterToQ15(drive_);
   gains.downsampleMask = 0xFFFFFFFFu << (downsample_ > 31 ? 31 : downsample_);
   gains.volumeGain = volume_ >> 8;

@@ -11,15 +11,21 @@
 namespace {
 constexpr float kParameterToQ15 = 128.50197f;
 constexpr float kParameterToFraction = 0.0039215689f; // 1/255
-constexpr float kTwelfth = 0.083333336f;             // 1/12
+constexpr float kTwelfth = 0.083333336f;              // 1/12
 
-int32_t ToQ15(float value) { return Q15::Truncate(value * 32768.0f); }
+int32_t ToQ15(float value) {
+  return Q15::Truncate(value * 32768.0f);
+}
 
 // A parameter byte read as signed: 0x80-0xFF are -128 to -1.
-int SignedByte(int value) { return value >= 0x80 ? value - 256 : value; }
+int SignedByte(int value) {
+  return value >= 0x80 ? value - 256 : value;
+}
 
 // The step factor of a log ramp for speed aa: 1 + 0.5 / aa, or 0 (jump) for aa = 0.
-double LogFactor(int speed) { return speed != 0 ? 1.0 + 0.5 / speed : 0.0; }
+double LogFactor(int speed) {
+  return speed != 0 ? 1.0 + 0.5 / speed : 0.0;
+}
 } // namespace
 
 void SampleVoice::SetupSlide(int slot, LinearRamp& ramp, float target, int32_t currentValue,
@@ -50,8 +56,8 @@ void SampleVoice::SetupLogSpeed(int slot, LogSpeedRamp& ramp, float target, floa
   Enable(slot);
 }
 
-void SampleVoice::ProcessCommand(const ChannelState& channel, uint32_t command,
-                                 uint16_t parameter, const VoiceRenderSettings& settings) {
+void SampleVoice::ProcessCommand(const ChannelState& channel, uint32_t command, uint16_t parameter,
+                                 const VoiceRenderSettings& settings) {
   const int aa = parameter >> 8;
   const int bb = parameter & 0xFF;
   const float framesPerTableTick = settings.framesPerTableTick;
@@ -97,9 +103,8 @@ void SampleVoice::ProcessCommand(const ChannelState& channel, uint32_t command,
     break;
 
   case FourCC("FBTN"):
-    SetupSlide(kSlotFeedbackTune, feedbackTuneRamp_,
-               static_cast<float>(bb) * kParameterToFraction, feedbackTune_, baseFeedbackTune_, aa,
-               framesPerTableTick);
+    SetupSlide(kSlotFeedbackTune, feedbackTuneRamp_, static_cast<float>(bb) * kParameterToFraction,
+               feedbackTune_, baseFeedbackTune_, aa, framesPerTableTick);
     break;
 
   case FourCC("FLTR"):
@@ -116,8 +121,7 @@ void SampleVoice::ProcessCommand(const ChannelState& channel, uint32_t command,
         baseSpeed_ != 0 ? static_cast<float>(speed_) / static_cast<float>(baseSpeed_) : 1.0f;
     float step = 0;
     if (aa != 0) {
-      step = (static_cast<float>(speed_) * (1.0f / 32768.0f) * 0.0796875f) /
-             static_cast<float>(aa);
+      step = (static_cast<float>(speed_) * (1.0f / 32768.0f) * 0.0796875f) / static_cast<float>(aa);
     }
     pitchRamp_.Set(ToQ15(target), ToQ15(step), ToQ15(current));
     Enable(kSlotPitch);

@@ -35,7 +35,9 @@ enum FilterKind {
 constexpr bool IsScreaming(int kind) {
   return kind == kFilterScreaming || kind == kFilterScreamingDirect;
 }
-constexpr bool IsBlended(int kind) { return kind == kFilterNormal || kind == kFilterScreaming; }
+constexpr bool IsBlended(int kind) {
+  return kind == kFilterNormal || kind == kFilterScreaming;
+}
 
 // Leading frames j = 0, 1, ... whose fixed-point position p + j * step stays below limit.
 int64_t FramesBelow(int64_t p, int64_t step, int64_t limit) {
@@ -59,7 +61,9 @@ int64_t FramesAtOrAbove(int64_t p, int64_t step, int64_t limit) {
   return (p - limit) / -step + 1;
 }
 
-bool InGainRange(int32_t gain) { return gain >= -32767 && gain <= 32768; }
+bool InGainRange(int32_t gain) {
+  return gain >= -32767 && gain <= 32768;
+}
 
 int32_t ClampFeedback(int32_t value) {
   return std::min(std::max(value, -0x10000000), 0x0FFF8000);
@@ -125,7 +129,9 @@ inline void StoreBarrier() {
 
 // x (a 32-bit value) times a Q15 gain between -32767 and 32768: the shifted product always
 // fits 32 bits, so the cut to the low 32 bits that Q15::Mul makes can be left out.
-inline int64_t MulGain(int64_t x, int64_t g) { return (x * g) >> 15; }
+inline int64_t MulGain(int64_t x, int64_t g) {
+  return (x * g) >> 15;
+}
 
 template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
 void RenderRun(Run& run, int frames) {
@@ -179,8 +185,7 @@ void RenderRun(Run& run, int frames) {
       value[k] = MulGain(x, attenuationGain);
     }
     const int32_t left = static_cast<int32_t>(MulGain(value[kChannels - 1], gainA));
-    const int32_t right =
-        kSharedPan ? left : static_cast<int32_t>(MulGain(value[0], gainB));
+    const int32_t right = kSharedPan ? left : static_cast<int32_t>(MulGain(value[0], gainB));
     out[0] = left;
     StoreBarrier();
     out[1] = right;
@@ -292,7 +297,7 @@ private:
   const VoiceRenderSettings& settings_;
 
   // Loop state.
-  int64_t frame_ = 0;   // source frame of the frame pointer
+  int64_t frame_ = 0;    // source frame of the frame pointer
   int32_t fraction_ = 0; // Q15 sub-frame
   bool reverse_ = false;
   int32_t step_ = 0;
@@ -319,8 +324,7 @@ void VoiceRenderer::LoadGains() {
   coefficients_ = {filter.f, filter.q, filter.k, filter.m};
   filterOn_ = v_.cutoff_ < 0x8000 || v_.resonance_ > 0;
   // With no mix the line adds nothing, in either feedback mode.
-  feedbackGain_ = v_.feedbackMode_ != 0 ? Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4)
-                                        : 0;
+  feedbackGain_ = v_.feedbackMode_ != 0 ? Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4) : 0;
   if (feedbackGain_ != 0) {
     channel_.MakeFeedbackReadable();
   }
@@ -416,9 +420,8 @@ void VoiceRenderer::PlainFrame(int32_t* out) {
     } else {
       x = Q15::Add(Q15::Mul(x0, 32768 - fraction_), Q15::Mul(x1, fraction_));
     }
-    const int32_t fed =
-        Q15::Mul(ClampFeedback(line[v_.feedbackRead_ * 2 + k]),
-                 Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4));
+    const int32_t fed = Q15::Mul(ClampFeedback(line[v_.feedbackRead_ * 2 + k]),
+                                 Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4));
     if (v_.feedbackMode_ == 1) {
       x = Q15::Add(x, fed);
     } else if (v_.feedbackMode_ == 2) {
@@ -468,9 +471,9 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
       if (v_.retriggerCountdown_ > 0) {
         v_.retriggerCountdown_--;
       } else {
-        const int32_t span = Q15::Truncate(
-            static_cast<float>(v_.retriggerAdvance_ - v_.retriggerPeriod_) *
-            settings_.framesPerTableTick);
+        const int32_t span =
+            Q15::Truncate(static_cast<float>(v_.retriggerAdvance_ - v_.retriggerPeriod_) *
+                          settings_.framesPerTableTick);
         const int64_t shift = static_cast<int64_t>(span) * v_.speed_ / 32768;
         v_.position_ += static_cast<float>(shift);
         if (v_.position_ < 0) {
@@ -506,8 +509,8 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     const int64_t position = frame_ * 32768 + fraction_;
     int64_t frames = 0;
     if (!plainOnly && fraction_ >= 0 && fraction_ <= 0x7FFF) {
-      const int64_t updateLimit = v_.activeCount_ > 0 ? (i / kUpdatePeriod + 1) * kUpdatePeriod
-                                                      : size;
+      const int64_t updateLimit =
+          v_.activeCount_ > 0 ? (i / kUpdatePeriod + 1) * kUpdatePeriod : size;
       frames = std::min<int64_t>(std::min(updateLimit, static_cast<int64_t>(size)) - i,
                                  1 + FramesWithoutEnd(position + step_));
       frames = std::min(frames, FramesAtOrAbove(position, step_, 0));
