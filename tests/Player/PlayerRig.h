@@ -116,6 +116,15 @@ public:
     return frames;
   }
 
+  // A tick that records nothing (for counting what the engine itself does).
+  int TickWithoutTrace() {
+    ticks_++;
+    return out_->RenderTick();
+  }
+
+  // Where the rendered ticks go (the capture by default).
+  void SetSink(I_TickSink* sink) { out_->SetSink(sink); }
+
   void Ticks(int count) {
     for (int i = 0; i < count; i++) {
       Tick();
