@@ -100,15 +100,15 @@ int Frames(I_Instrument* instrument) {
 void SetUpInstruments(InstrumentBank& bank) {
   auto at = [&](int i) { return bank.GetInstrument(i); };
 
-  Set(at(KICK), SIP_VOLUME, 0xD0);
+  Set(at(KICK), SIP_VOLUME, 0xB0);
   Set(at(KICK), SIP_CRUSHVOL, 0xC0);
 
-  Set(at(SNARE), SIP_VOLUME, 0x90);
+  Set(at(SNARE), SIP_VOLUME, 0x80);
   Set(at(SNARE), SIP_PAN, 0x72);
   Set(at(CLAP), SIP_VOLUME, 0x80);
   Set(at(CLAP), SIP_PAN, 0x8A);
 
-  Set(at(HAT), SIP_VOLUME, 0x58);
+  Set(at(HAT), SIP_VOLUME, 0x68);
   Set(at(HAT), SIP_PAN, 0x58);
   Set(at(HAT), SIP_TABLE, 1);
   Set(at(OPENHAT), SIP_VOLUME, 0x50);
@@ -117,14 +117,14 @@ void SetUpInstruments(InstrumentBank& bank) {
   // The break is cut into sixteen slices, one per step, played by the note's number.
   Set(at(BREAK), SIP_LOOPMODE, LM_SLICER);
   Set(at(BREAK), SIP_SLICES, 16);
-  Set(at(BREAK), SIP_VOLUME, 0x70);
+  Set(at(BREAK), SIP_VOLUME, 0x5C);
   Set(at(BREAK), SIP_CRUSH, 11);
   Set(at(BREAK), SIP_CRUSHVOL, 0xE0);
   Set(at(BREAK), SIP_FILTCUTOFF, 0xD0);
 
   // One saw cycle as an oscillator, through the resonant filter, plucked by table 0.
   Set(at(BASS), SIP_LOOPMODE, LM_OSC);
-  Set(at(BASS), SIP_VOLUME, 0x98);
+  Set(at(BASS), SIP_VOLUME, 0x78);
   Set(at(BASS), SIP_FILTCUTOFF, 0x60);
   Set(at(BASS), SIP_FILTRESO, 0x90);
   Set(at(BASS), SIP_FILTMODE, FM_BASSY);
@@ -134,7 +134,7 @@ void SetUpInstruments(InstrumentBank& bank) {
   // The same cycle, darker, opened slowly by the phrase's own filter slides.
   bank.GetInstrument(SWEEPBASS)->FindVariable(SIP_SAMPLE)->SetInt(BASS, true);
   Set(at(SWEEPBASS), SIP_LOOPMODE, LM_OSC);
-  Set(at(SWEEPBASS), SIP_VOLUME, 0x90);
+  Set(at(SWEEPBASS), SIP_VOLUME, 0x68);
   Set(at(SWEEPBASS), SIP_FILTCUTOFF, 0x18);
   Set(at(SWEEPBASS), SIP_FILTRESO, 0xA8);
 
@@ -144,7 +144,7 @@ void SetUpInstruments(InstrumentBank& bank) {
     Set(at(pad), SIP_LOOPMODE, LM_PINGPONG);
     Set(at(pad), SIP_LOOPSTART, DemoSynth::kRate / 2);
     Set(at(pad), SIP_END, frames - 1);
-    Set(at(pad), SIP_VOLUME, 0x58);
+    Set(at(pad), SIP_VOLUME, 0x70);
     Set(at(pad), SIP_FILTCUTOFF, 0xB0);
     Set(at(pad), SIP_FILTRESO, 0x30);
     Set(at(pad), SIP_PAN, 0x90);
@@ -164,7 +164,7 @@ void SetUpInstruments(InstrumentBank& bank) {
     Set(at(lead), SIP_FILTRESO, 0x40);
     Set(at(lead), SIP_PAN, 0x68);
   }
-  Set(at(LEAD), SIP_VOLUME, 0x60);
+  Set(at(LEAD), SIP_VOLUME, 0x58);
   Set(at(ARPLEAD), SIP_VOLUME, 0x48);
   Set(at(ARPLEAD), SIP_CRUSH, 8);
   Set(at(ARPLEAD), SIP_CRUSHVOL, 0x90);
@@ -194,9 +194,9 @@ void SetUpTables() {
   pluck.cmd1[2] = FourCC("HOP ");
   pluck.param1[2] = 0x0002;
   pluck.cmd2[0] = FourCC("VOLM");
-  pluck.param2[0] = 0x0098;
+  pluck.param2[0] = 0x0078;
   pluck.cmd2[1] = FourCC("VOLM");
-  pluck.param2[1] = 0x0870;
+  pluck.param2[1] = 0x0858;
   pluck.cmd2[2] = FourCC("HOP ");
   pluck.param2[2] = 0x0002;
 
@@ -277,12 +277,14 @@ void BuildSong(Song& song, Chains& c) {
   roll.Note(4, C4, SNARE).Note(12, C4, CLAP);
   roll.Note(13, C4, SNARE).Cmd(13, "RTRG", 0x0002);
   roll.Note(14, D4, SNARE).Cmd(14, "RTRG", 0x0001);
-  roll.Cmd(15, "VOLM", 0x04C0);
+  // The retriggered roll would buzz on until the next note: it ends with its step.
+  roll.Note(15, E4, SNARE).Cmd(15, "RTRG", 0x0001).Cmd(15, "KILL", 0x0004, 2);
   PhraseWriter snareLast(song);
   snareLast.Note(4, C4, SNARE).Note(12, C4, CLAP).Cmd(12, "KILL", 0x0030);
   c.snare = Chain(song, {{snare.Index(), 0}, {snare.Index(), 0}, {snare.Index(), 0},
                          {roll.Index(), 0}});
-  c.snareFill = Repeat(song, roll.Index(), 4);
+  c.snareFill = Chain(song, {{snare.Index(), 0}, {roll.Index(), 0}, {snare.Index(), 0},
+                             {roll.Index(), 0}});
   c.snareEnd = Chain(song, {{snare.Index(), 0}, {snare.Index(), 0}, {snare.Index(), 0},
                             {snareLast.Index(), 0}});
 
@@ -424,7 +426,7 @@ void Arrange(Song& song, const Chains& c) {
       {c.kick, c.snare, c.hats, c.bass, c.pad, c.leadVariation, c.breakChop, c.rest},
       {c.kick, c.snare, c.hatsOpen, c.bassB, c.padB, c.arpB, c.breakChop, c.rest},
       {c.kickFill, c.snareFill, c.hatsOpen, c.bass, c.pad, c.arp, c.breakChop, c.pluck},
-      {c.rest, c.rest, c.rest, c.stop, c.padDown, c.rest, c.breakDown, c.bellDown},
+      {c.stop, c.stop, c.stop, c.stop, c.padDown, c.stop, c.breakDown, c.bellDown},
       {c.kickEnd, c.snareEnd, c.hats, c.bassEnd, c.pad, c.lead, c.breakChop, c.pluck},
   };
   for (int r = 0; r < 8; r++) {
@@ -464,7 +466,7 @@ Result Make(const std::string& folder) {
   }
   Project& project = *outcome.project;
   project.FindVariable(VAR_TEMPO)->SetInt(kTempo, true);
-  project.FindVariable(VAR_MASTERVOL)->SetInt(85, true);
+  project.FindVariable(VAR_MASTERVOL)->SetInt(82, true);
   SetUpInstruments(*project.GetInstrumentBank());
   SetUpTables();
   SetUpGrooves();
