@@ -8,35 +8,12 @@
 #include "Model/Persistency/PersistencyDocument.h"
 #include "Model/Samples/SamplePool.h"
 #include "System/Config.h"
+#include "Model/Persistency/PersistencyService.h"
 #include "System/Console/Trace.h"
 
 #include <cstdio>
 #include <cstring>
 #include <tinyxml2.h>
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-// Two upper-case hexadecimal digits, or -1.
-int ReadId(const char* text) {
-  if (text == nullptr || text[0] == '\0' || text[1] == '\0' || text[2] != '\0') {
-    return -1;
-  }
-  int high = HexDigit(text[0]);
-  int low = HexDigit(text[1]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
-} // namespace
 
 InstrumentBank::InstrumentBank() : Persistent(SectionName("INSTRUMENTBANK")) {
   // The legacy downsampling belongs to the project whose file asks for it.
@@ -152,7 +129,7 @@ void InstrumentBank::RestoreContent(tinyxml2::XMLElement* element) {
 
   for (tinyxml2::XMLElement* node = element->FirstChildElement("INSTRUMENT"); node != nullptr;
        node = node->NextSiblingElement("INSTRUMENT")) {
-    int id = ReadId(node->Attribute("ID"));
+    int id = ReadHexId(node->Attribute("ID"));
     if (id < 0) {
       Trace::Error("Ignoring instrument with ID %s",
                    node->Attribute("ID") != nullptr ? node->Attribute("ID") : "(none)");

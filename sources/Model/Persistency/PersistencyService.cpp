@@ -276,6 +276,18 @@ void SaveBlock(tinyxml2::XMLElement* parent, const char* name, const unsigned ch
   }
 }
 
+int ReadHexId(const char* text) {
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  if (text == nullptr || text[0] == '\0' || text[1] == '\0' || text[2] != '\0') {
+    return -1;
+  }
+  int high = digit(text[0]);
+  int low = digit(text[1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
 size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, size_t capacity) {
   size_t written = 0;
   bool overflow = false;

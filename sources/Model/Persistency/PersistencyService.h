@@ -51,6 +51,8 @@ private:
 // Writes length bytes as "DATA" blocks of 64 under a new element named name.
 void SaveBlock(tinyxml2::XMLElement* parent, const char* name, const unsigned char* data,
                size_t length);
+// An "ID" attribute of the save file: two upper-case hexadecimal digits; -1 for anything else.
+int ReadHexId(const char* text);
 // Decodes the children of element into destination, contiguously, stopping at capacity.
 // Returns the number of bytes written.
 size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, size_t capacity);

@@ -2,35 +2,12 @@
 #include "Model/Section.h"
 
 #include "Model/PackedArrays.h"
+#include "Model/Persistency/PersistencyService.h"
 #include "System/Console/Trace.h"
 
 #include <cstdio>
 #include <cstring>
 #include <tinyxml2.h>
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-// Two upper-case hexadecimal digits, or -1.
-int ReadId(const char* text) {
-  if (text == nullptr || text[0] == '\0' || text[1] == '\0' || text[2] != '\0') {
-    return -1;
-  }
-  int high = HexDigit(text[0]);
-  int low = HexDigit(text[1]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
-} // namespace
 
 TableHolder::TableHolder() : Persistent(SectionName("TABLES")) { Reset(); }
 
@@ -89,7 +66,7 @@ void TableHolder::SaveContent(tinyxml2::XMLElement* element) {
 void TableHolder::RestoreContent(tinyxml2::XMLElement* element) {
   for (tinyxml2::XMLElement* node = element->FirstChildElement("TABLE"); node != nullptr;
        node = node->NextSiblingElement("TABLE")) {
-    int id = ReadId(node->Attribute("ID"));
+    int id = ReadHexId(node->Attribute("ID"));
     if (id < 0 || id >= TABLE_COUNT) {
       // The store has 128 tables; anything else cannot be one of them.
       Trace::Error("Ignoring table with ID %s", node->Attribute("ID") != nullptr
