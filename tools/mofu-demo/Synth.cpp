@@ -64,6 +64,28 @@ double Saw(double phase, double frequency) {
   return value * (2.0 / kPi);
 }
 
+// Seconds of the generator's noise from a given seed.
+Samples NoiseBurst(double seconds, uint32_t seed) {
+  Samples s(Frames(seconds));
+  Noise noise;
+  noise.state = seed;
+  for (float& x : s) {
+    x = noise.Next();
+  }
+  return s;
+}
+
+// High-passed noise with an exponential decay (per second).
+Samples Hat(double seconds, uint32_t seed, double highPass, double decay, float peak) {
+  Samples s = NoiseBurst(seconds, seed);
+  HighPass(s, highPass);
+  for (size_t i = 0; i < s.size(); i++) {
+    s[i] *= static_cast<float>(std::exp(-static_cast<double>(i) / kRate * decay));
+  }
+  Normalize(s, peak);
+  return s;
+}
+
 void Mix(Samples& into, const Samples& add, int at, float gain) {
   for (size_t i = 0; i < add.size() && at + i < into.size(); i++) {
     into[at + i] += add[i] * gain;
@@ -104,43 +126,12 @@ Samples Snare() {
   return s;
 }
 
-Samples ClosedHat() {
-  Samples s(Frames(0.08));
-  Noise noise;
-  noise.state = 0xCAFEBABEu;
-  for (float& x : s) {
-    x = noise.Next();
-  }
-  HighPass(s, 6000);
-  for (size_t i = 0; i < s.size(); i++) {
-    s[i] *= static_cast<float>(std::exp(-static_cast<double>(i) / kRate * 55.0));
-  }
-  Normalize(s, 0.7f);
-  return s;
-}
+Samples ClosedHat() { return Hat(0.08, 0xCAFEBABEu, 6000, 55.0, 0.7f); }
 
-Samples OpenHat() {
-  Samples s(Frames(0.4));
-  Noise noise;
-  noise.state = 0xB16B00B5u;
-  for (float& x : s) {
-    x = noise.Next();
-  }
-  HighPass(s, 5000);
-  for (size_t i = 0; i < s.size(); i++) {
-    s[i] *= static_cast<float>(std::exp(-static_cast<double>(i) / kRate * 9.0));
-  }
-  Normalize(s, 0.6f);
-  return s;
-}
+Samples OpenHat() { return Hat(0.4, 0xB16B00B5u, 5000, 9.0, 0.6f); }
 
 Samples Clap() {
-  Samples s(Frames(0.35));
-  Noise noise;
-  noise.state = 0x0DDBA11u;
-  for (float& x : s) {
-    x = noise.Next();
-  }
+  Samples s = NoiseBurst(0.35, 0x0DDBA11u);
   HighPass(s, 900);
   LowPass(s, 5000);
   for (size_t i = 0; i < s.size(); i++) {
