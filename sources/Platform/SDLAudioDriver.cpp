@@ -94,6 +94,7 @@ bool SDLAudioDriver::StartDriver() {
   }
   thread_ = std::make_unique<SDLAudioDriverThread>(*this, semaphore);
   underruns_.store(0, std::memory_order_relaxed);
+  underrunRuns_.store(0, std::memory_order_relaxed);
   entriesTaken_.store(0, std::memory_order_relaxed);
   if (!thread_->Start()) {
     Trace::Error("Could not start the render thread");
@@ -177,11 +178,18 @@ void SDLAudioDriver::FillDevice(Uint8* destination, int len) {
       }
     } else {
       // Underrun: one block of silence; the render thread is not waited for.
-      const int underrun = underruns_.load(std::memory_order_relaxed);
-      if (underrun < kUnderrunRecords) {
-        underrunAt_[underrun] = entriesTaken_.load(std::memory_order_relaxed);
+      const long taken = entriesTaken_.load(std::memory_order_relaxed);
+      const int runs = underrunRuns_.load(std::memory_order_relaxed);
+      if (runs > 0 && runs <= kUnderrunRecords && underrunAt_[runs - 1] == taken) {
+        underrunBlocks_[runs - 1]++;
+      } else {
+        if (runs < kUnderrunRecords) {
+          underrunAt_[runs] = taken;
+          underrunBlocks_[runs] = 1;
+        }
+        underrunRuns_.store(runs + 1, std::memory_order_release);
       }
-      underruns_.store(underrun + 1, std::memory_order_release);
+      underruns_.fetch_add(1, std::memory_order_acq_rel);
       const int chunk = std::min(len, stagingSize_ - writePosition_);
       std::memset(staging_ + writePosition_, 0, chunk);
       writePosition_ += chunk;

@@ -16,7 +16,7 @@ class SDLAudioDriverThread;
 
 class SDLAudioDriver : public AudioDriver {
 public:
-  // Positions of underruns kept for inspection; later ones are only counted.
+  // Runs of underruns kept for inspection; later ones are only counted.
   static constexpr int kUnderrunRecords = 1024;
 
   explicit SDLAudioDriver(const AudioSettings& settings);
@@ -36,11 +36,17 @@ public:
 
   // Bytes per device block, as SDL granted it.
   int GetBlockSize() const { return blockSize_; }
-  // Blocks of silence played because no tick was queued, since the last start, and for
-  // the first kUnderrunRecords of them the number of ring entries (pre-buffered silence
-  // included) taken before each.
+  // Blocks of silence played because no tick was queued, since the last start.
   int GetUnderrunCount() const { return underruns_.load(std::memory_order_acquire); }
-  long GetUnderrunEntry(int index) const { return underrunAt_[index]; }
+  // The same underruns as runs: run i is GetUnderrunBlocks(i) blocks of silence played
+  // after the device had taken GetUnderrunEntry(i) ring entries (pre-buffered silence
+  // included). Underruns with no entry taken between them form one run, so a device that
+  // outpaces the render thread for a while needs one record, not one per block. Runs after
+  // the first kUnderrunRecords are only counted in GetUnderrunCount. Read them while the
+  // device is stopped.
+  int GetUnderrunRunCount() const { return underrunRuns_.load(std::memory_order_acquire); }
+  long GetUnderrunEntry(int run) const { return underrunAt_[run]; }
+  int GetUnderrunBlocks(int run) const { return underrunBlocks_[run]; }
   // Ring entries the device has taken since the last start.
   long GetEntriesTaken() const { return entriesTaken_.load(std::memory_order_acquire); }
 
@@ -65,6 +71,8 @@ private:
   std::unique_ptr<SDLAudioDriverThread> thread_;
   Uint32 startTicks_ = 0;
   std::atomic<int> underruns_{0};
+  std::atomic<int> underrunRuns_{0};
   std::atomic<long> entriesTaken_{0};
   long underrunAt_[kUnderrunRecords] = {};
+  int underrunBlocks_[kUnderrunRecords] = {};
 };

@@ -57,6 +57,11 @@ void Player::Close() {
   }
   // The observer leaves under the lock so that no tick is running through it.
   mixer_->Lock();
+  // Closed while the song plays: stopped first, as STOP would, so that no channel keeps an
+  // instrument of the project that is about to be deleted.
+  if (running_) {
+    StopLocked();
+  }
   running_ = false;
   project_ = nullptr;
   song_ = nullptr;

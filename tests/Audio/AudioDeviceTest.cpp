@@ -8,6 +8,7 @@
 #include "Platform/DINGOOAudioDriver.h"
 #include "Platform/SDLProcessFactory.h"
 
+#include "DeviceTestSupport.h"
 #include "GraphFixture.h"
 
 #include <SDL.h>
@@ -77,13 +78,15 @@ protected:
         static_cast<AudioOutDriver*>(audio->GetFirst())->GetDriver());
   }
 
-  // Plays until the device has taken `entries` ring entries, then stops the output.
+  // Plays until the device has taken `entries` ring entries, then stops the output. A
+  // device that does not get there in time fails the test; a stop that does not return ends
+  // the program.
   void PlayEntries(long entries) {
     PlayerMixer* mixer = PlayerMixer::GetInstance();
+    devicetest::Watchdog watchdog("starting and stopping the output", 120);
     mixer->Start();
-    while (Driver()->GetEntriesTaken() < entries) {
-      SDL_Delay(2);
-    }
+    EXPECT_TRUE(devicetest::WaitUntil([&] { return Driver()->GetEntriesTaken() >= entries; }, 60))
+        << "the device took " << Driver()->GetEntriesTaken() << " of " << entries << " entries";
     mixer->Stop();
   }
 
@@ -98,11 +101,7 @@ protected:
     PlayEntries(entries);
     const long taken = Driver()->GetEntriesTaken();
     const int underruns = Driver()->GetUnderrunCount();
-    ASSERT_LE(underruns, SDLAudioDriver::kUnderrunRecords);
-    std::vector<long> underrunAt;
-    for (int i = 0; i < underruns; i++) {
-      underrunAt.push_back(Driver()->GetUnderrunEntry(i));
-    }
+    const std::vector<devicetest::UnderrunRun> underrunRuns = devicetest::UnderrunRuns(*Driver());
     RecordProperty("underruns", underruns);
     RecordProperty("entries", static_cast<int>(taken));
     mixer->RemoveObserver(player);
@@ -136,10 +135,10 @@ protected:
       pulled->RenderTick();
       expected.append(reinterpret_cast<const char*>(sink.samples.data() + before),
                       (sink.samples.size() - before) * 2);
-      // An underrun after this tick was taken inserts one device block of silence.
-      for (long at : underrunAt) {
-        if (at == 9 + t) {
-          expected.append(block, '\0');
+      // Underruns after this tick was taken insert whole device blocks of silence.
+      for (const devicetest::UnderrunRun& run : underrunRuns) {
+        if (run.entry == 9 + t) {
+          expected.append(static_cast<size_t>(run.blocks) * block, '\0');
         }
       }
     }
@@ -169,8 +168,8 @@ protected:
       firstDifference++;
     }
     std::string positions;
-    for (long at : underrunAt) {
-      positions += std::to_string(at) + " ";
+    for (const devicetest::UnderrunRun& run : underrunRuns) {
+      positions += std::to_string(run.entry) + "x" + std::to_string(run.blocks) + " ";
     }
     EXPECT_EQ(firstDifference, common)
         << "device stream differs from the offline render at byte " << firstDifference << " of "
