@@ -1,7 +1,10 @@
+// The application-wide commands. Main thread; the queue request runs under the mixing lock.
 #include "Controls/ApplicationCommandDispatcher.h"
 
+#include "Audio/PlayerMixer.h"
 #include "Foundation/FourCC.h"
 #include "Model/Project/Project.h"
+#include "Player/Player.h"
 
 void ApplicationCommandDispatcher::Execute(uint32_t id, float value) {
   if (value <= 0.5f || project_ == nullptr) {
@@ -12,8 +15,7 @@ void ApplicationCommandDispatcher::Execute(uint32_t id, float value) {
     OnTempoTap();
     break;
   case FourCC("TSQR"):
-    // Sequencer mode 1 and a queue of channels 0 to 7 at the current position: the player's
-    // part, bound here when the player exists in this build.
+    OnQueueAll();
     break;
   default:
     break;
@@ -24,6 +26,18 @@ void ApplicationCommandDispatcher::OnTempoTap() {
   if (project_ != nullptr) {
     project_->OnTempoTap();
   }
+}
+
+void ApplicationCommandDispatcher::OnQueueAll() {
+  // The mode switch and the queue requests read the song and the player's state, which the
+  // ticks change: the whole request is one step under the mixing lock, as window events are.
+  // A start of the stopped player takes the lock again inside.
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  Player* player = Player::GetInstance();
+  mixer->Lock();
+  player->SetSequencerMode(Player::SM_LIVE);
+  player->OnSongStartButton(0, Player::kChannelCount - 1, false, false);
+  mixer->Unlock();
 }
 
 void ApplicationCommandDispatcher::OnNudgeDown() {

@@ -51,14 +51,16 @@ public:
   virtual SysSemaphore* CreateNewSemaphore(int initialCount, int maximumCount) = 0;
 };
 
-// A plain mutual-exclusion lock; the standard library's suits every platform we run on.
+// A mutual-exclusion lock that the thread holding it may take again: the mixing lock is held
+// around a whole window event or command, and the player's start and stop inside it take it
+// too. The standard library's suits every platform we run on.
 class SysMutex {
 public:
   void Lock() { mutex_.lock(); }
   void Unlock() { mutex_.unlock(); }
 
 private:
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
 };
 
 class SysMutexLocker {
