@@ -12,54 +12,71 @@ AudioMixer::AudioMixer(const char* name) : T_SimpleList<AudioModule>(false), nam
 
 AudioMixer::~AudioMixer() {
   EnableRendering(false);
-  SYS_FREE(scratch_);
+  for (int32_t* scratch : scratch_) {
+    SYS_FREE(scratch);
+  }
 }
 
-bool AudioMixer::EnsureScratch(int frameCount) {
-  if (frameCount <= scratchFrames_) {
-    return true;
+int32_t* AudioMixer::Scratch(int slot, int frameCount) {
+  int32_t*& scratch = scratch_[slot - 1];
+  int& frames = scratchFrames_[slot - 1];
+  // An empty tick still gets a buffer: its children still take their tick.
+  frameCount = frameCount > 0 ? frameCount : 1;
+  if (frameCount <= frames) {
+    return scratch;
   }
   if (scratchFailed_) {
-    return false;
+    return nullptr;
   }
-  SYS_FREE(scratch_);
-  scratch_ = static_cast<int32_t*>(SYS_MALLOC(static_cast<size_t>(frameCount) * 8));
-  if (scratch_ == nullptr) {
-    // Logged once; the node goes on with the children that render in place.
-    scratchFrames_ = 0;
+  SYS_FREE(scratch);
+  scratch = static_cast<int32_t*>(SYS_MALLOC(static_cast<size_t>(frameCount) * 8));
+  if (scratch == nullptr) {
+    // Logged once; the node goes on with the children that have rendered.
+    frames = 0;
     scratchFailed_ = true;
     Trace::Error("Out of memory for the mix of %s", name_.c_str());
+    return nullptr;
+  }
+  frames = frameCount;
+  return scratch;
+}
+
+bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
+  // Every sounding child keeps its result (and the volume it left to this node) until the
+  // one pass at the end sums them all. A sum of wrapping additions does not depend on its
+  // order, so this is the sum of the children added one after the other.
+  int count = 0;
+  for (Node* node = Head(); node != nullptr; node = node->next) {
+    int32_t* target = count == 0 ? buffer : Scratch(count, frameCount);
+    if (target == nullptr) {
+      break;
+    }
+    int32_t gain = kUnityGain;
+    if (!node->item->RenderUnscaled(target, frameCount, gain)) {
+      continue;
+    }
+    sources_[count++] = ScaledSource{target, gain};
+    if (count == kMaxSources && node->next != nullptr) {
+      SumScaled(buffer, sources_, count, 2 * frameCount);
+      sources_[0] = ScaledSource{buffer, kUnityGain};
+      count = 1;
+    }
+  }
+  if (count == 0) {
     return false;
   }
-  scratchFrames_ = frameCount;
+  // A single child at unity rendered its final values straight into buffer.
+  if (count > 1 || sources_[0].gain != kUnityGain) {
+    SumScaled(buffer, sources_, count, 2 * frameCount);
+  }
   return true;
 }
 
 bool AudioMixer::Render(int32_t* buffer, int frameCount) {
-  bool hasSound = false;
-  const int count = frameCount * 2;
-  for (Node* node = Head(); node != nullptr; node = node->next) {
-    AudioModule* child = node->item;
-    if (!hasSound) {
-      hasSound = child->Render(buffer, frameCount);
-      continue;
-    }
-    if (!EnsureScratch(frameCount)) {
-      break;
-    }
-    if (child->Render(scratch_, frameCount)) {
-      for (int i = 0; i < count; i++) {
-        // Sums wrap like the 32-bit additions they are; saturation happens at the output.
-        buffer[i] = static_cast<int32_t>(static_cast<uint32_t>(buffer[i]) +
-                                         static_cast<uint32_t>(scratch_[i]));
-      }
-    }
-  }
+  const bool hasSound = Mix(buffer, frameCount);
   if (hasSound && volume_ != kUnityGain) {
-    const int32_t volume = volume_;
-    for (int i = 0; i < count; i++) {
-      buffer[i] = MultiplyQ15(buffer[i], volume);
-    }
+    const ScaledSource scaled{buffer, volume_};
+    SumScaled(buffer, &scaled, 1, 2 * frameCount);
   }
   if (renderingEnabled_ && writer_ != nullptr) {
     if (!hasSound) {
@@ -68,6 +85,15 @@ bool AudioMixer::Render(int32_t* buffer, int frameCount) {
     writer_->AddBuffer(buffer, frameCount);
   }
   return hasSound;
+}
+
+bool AudioMixer::RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
+  if (renderingEnabled_ && writer_ != nullptr) {
+    gain = kUnityGain;
+    return Render(buffer, frameCount);
+  }
+  gain = volume_;
+  return Mix(buffer, frameCount);
 }
 
 void AudioMixer::SetFileRenderer(const char* path) { renderPath_ = path; }

@@ -19,10 +19,14 @@ public:
   ~AudioMixer() override;
 
   // Renders the children in list order: until one reports sound each renders straight into
-  // buffer, later ones into the node's scratch buffer, which is added value by value without
-  // saturation. Then the volume is applied (skipped at unity) and, while rendering, the
-  // result (or zeros when nothing sounded) goes to the file.
+  // buffer, later ones into scratch buffers of the node. The result is the wrapping 32-bit sum
+  // of the sounding children, times the volume (skipped at unity), as though the children
+  // after the first were added one by one; while rendering, the result (or zeros when nothing
+  // sounded) goes to the file.
   bool Render(int32_t* buffer, int frameCount) override;
+  // The same sum with the volume left to the caller, which folds it into its own sum. A node
+  // that writes a file applies its volume itself, since the file gets the scaled values.
+  bool RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) override;
 
   // The aliased path of the file written while rendering is enabled.
   void SetFileRenderer(const char* path);
@@ -39,18 +43,27 @@ public:
   int GetVolume() const { return volume_; }
   const std::string& GetName() const { return name_; }
 
+  // Children whose sound one pass of the node's sum takes in; the node folds its sum when more
+  // of them sound.
+  static constexpr int kMaxSources = 10;
+
 private:
-  bool EnsureScratch(int frameCount);
+  // The children's sum into buffer, without the node's own volume; false when none sounded.
+  bool Mix(int32_t* buffer, int frameCount);
+  // Where the sounding child number `slot` (1 and up) renders; none when out of memory.
+  int32_t* Scratch(int slot, int frameCount);
 
   bool renderingEnabled_ = false;
   std::string renderPath_;
   std::unique_ptr<WavFileWriter> writer_;
   int32_t volume_ = kUnityGain;
   std::string name_;
-  // Where the second and further sounding children render. Allocated on first need and
-  // kept, growing only, so a tick allocates nothing once the graph has rendered its
-  // longest tick.
-  int32_t* scratch_ = nullptr;
-  int scratchFrames_ = 0;
+  // Where the second and further sounding children render, one buffer for each, so that
+  // their gains are applied in the one pass that sums them. Each is allocated on first need
+  // and kept, growing only, so a tick allocates nothing once the graph has rendered its
+  // longest tick with its most sounding children.
+  int32_t* scratch_[kMaxSources - 1] = {};
+  int scratchFrames_[kMaxSources - 1] = {};
   bool scratchFailed_ = false;
+  ScaledSource sources_[kMaxSources] = {};
 };

@@ -1,6 +1,8 @@
 // A node of the mixing graph. Render thread, under the mixing lock.
 #pragma once
 
+#include "Audio/FixedPoint.h"
+
 #include <cstdint>
 
 class AudioModule {
@@ -10,4 +12,14 @@ public:
   // by 32768) into buffer. True when the module wrote sound into all of them; false when it
   // wrote nothing usable, in which case the buffer's contents are undefined.
   virtual bool Render(int32_t* buffer, int frameCount) = 0;
+
+  // Renders like Render, but may leave its last step, a Q15 gain on every value, to the
+  // caller: after a true result the module's output is MultiplyQ15(value, gain) for every
+  // value of buffer. A node that sums several children applies their gains inside its own
+  // sum instead of each child making a pass of its own. The default renders completely and
+  // leaves unity.
+  virtual bool RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
+    gain = kUnityGain;
+    return Render(buffer, frameCount);
+  }
 };

@@ -1,7 +1,155 @@
-// Conversion of a rendered tick to 16 bits; render thread.
+// Scaled sums of the mixing graph and the conversion of a rendered tick to 16 bits; render
+// thread.
+//
+// On x86-64 both use SSE2, which every x86-64 processor has. The vector forms compute the same
+// integers as the per-value definitions in the header, bit for bit:
+// - Q15 products: SSE2 multiplies only unsigned 32-bit lanes into 64 bits. With the value
+//   biased to unsigned, x + 2^31, and a gain g from 0 to 2^31 - 1, the unsigned product
+//   (x + 2^31) x g is the exact 64-bit product, and
+//     (x x g) >> 15 = (((x + 2^31) x g) >> 15) - (g << 16)
+//   holds exactly, because 2^31 x g is a multiple of 2^15. The low 32 bits of the 64-bit
+//   results are summed and the constant sum of the g << 16 is taken off once per value.
+//   Negative gains (no volume the program sets) take the per-value path.
+// - Saturation: shifting right by 15 and packing with signed saturation gives the clamped
+//   sample for every 32-bit value. A value clips when it lies outside
+//   [-32768 x 32768, 32767 x 32768], which is (value - 2^30) > -2^15 in wrapping 32-bit
+//   arithmetic: one addition and one compare per four values.
 #include "Audio/FixedPoint.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Sources summed in one pass; more are folded into the output and summed on from there.
+constexpr int kSourcesPerPass = 16;
+
+#if defined(__SSE2__)
+
+// Adds the four biased products of x (four graph values) and the gain to the sums of the even
+// lanes (0 and 2) and of the odd lanes (1 and 3), each kept in the low half of a 64-bit lane.
+inline void Accumulate(__m128i x, __m128i gain, __m128i& even, __m128i& odd) {
+  const __m128i biased = _mm_xor_si128(x, _mm_set1_epi32(INT32_MIN));
+  const __m128i high = _mm_shuffle_epi32(biased, _MM_SHUFFLE(3, 3, 1, 1));
+  even = _mm_add_epi64(even, _mm_srli_epi64(_mm_mul_epu32(biased, gain), 15));
+  odd = _mm_add_epi64(odd, _mm_srli_epi64(_mm_mul_epu32(high, gain), 15));
+}
+
+// The four sums back in lane order, less the bias of the sources.
+inline __m128i Combine(__m128i even, __m128i odd, __m128i bias) {
+  const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i joined = _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi64(odd, 32));
+  return _mm_sub_epi32(joined, bias);
+}
+
+inline __m128i Load(const int32_t* values) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+}
+
+inline void Store(int32_t* values, __m128i x) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(values), x);
+}
+
+// Sums sourceCount (at most kSourcesPerPass, gains not negative) sources; returns the number
+// of values done, a multiple of 4; the rest is left to the per-value form.
+int SumScaledVector(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+  __m128i gains[kSourcesPerPass];
+  const int32_t* values[kSourcesPerPass];
+  uint32_t bias = 0;
+  for (int k = 0; k < sourceCount; k++) {
+    gains[k] = _mm_set1_epi32(sources[k].gain);
+    values[k] = sources[k].values;
+    bias += static_cast<uint32_t>(sources[k].gain) << 16;
+  }
+  const __m128i biasVector = _mm_set1_epi32(static_cast<int32_t>(bias));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i even0 = _mm_setzero_si128(), odd0 = _mm_setzero_si128();
+    __m128i even1 = _mm_setzero_si128(), odd1 = _mm_setzero_si128();
+    __m128i even2 = _mm_setzero_si128(), odd2 = _mm_setzero_si128();
+    __m128i even3 = _mm_setzero_si128(), odd3 = _mm_setzero_si128();
+    for (int k = 0; k < sourceCount; k++) {
+      const int32_t* v = values[k] + i;
+      const __m128i gain = gains[k];
+      Accumulate(Load(v), gain, even0, odd0);
+      Accumulate(Load(v + 4), gain, even1, odd1);
+      Accumulate(Load(v + 8), gain, even2, odd2);
+      Accumulate(Load(v + 12), gain, even3, odd3);
+    }
+    Store(out + i, Combine(even0, odd0, biasVector));
+    Store(out + i + 4, Combine(even1, odd1, biasVector));
+    Store(out + i + 8, Combine(even2, odd2, biasVector));
+    Store(out + i + 12, Combine(even3, odd3, biasVector));
+  }
+  for (; i + 4 <= count; i += 4) {
+    __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
+    for (int k = 0; k < sourceCount; k++) {
+      Accumulate(Load(values[k] + i), gains[k], even, odd);
+    }
+    Store(out + i, Combine(even, odd, biasVector));
+  }
+  return i;
+}
+
+#endif
+
+void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, int begin,
+                   int count) {
+  for (int i = begin; i < count; i++) {
+    uint32_t sum = 0;
+    for (int k = 0; k < sourceCount; k++) {
+      sum += static_cast<uint32_t>(MultiplyQ15(sources[k].values[i], sources[k].gain));
+    }
+    out[i] = static_cast<int32_t>(sum);
+  }
+}
+
+} // namespace
+
+void SumScaledPlain(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+  SumScaledFrom(out, sources, sourceCount, 0, count);
+}
+
+void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+  if (sourceCount <= 0) {
+    if (count > 0) {
+      std::memset(out, 0, static_cast<size_t>(count) * sizeof(int32_t));
+    }
+    return;
+  }
+  if (sourceCount > kSourcesPerPass) {
+    // The first ones are summed into out, which then enters the rest at unity.
+    SumScaled(out, sources, kSourcesPerPass, count);
+    ScaledSource rest[kSourcesPerPass];
+    int remaining = sourceCount - kSourcesPerPass;
+    const ScaledSource* next = sources + kSourcesPerPass;
+    while (remaining > 0) {
+      const int take = remaining < kSourcesPerPass - 1 ? remaining : kSourcesPerPass - 1;
+      rest[0] = ScaledSource{out, kUnityGain};
+      for (int k = 0; k < take; k++) {
+        rest[k + 1] = next[k];
+      }
+      SumScaled(out, rest, take + 1, count);
+      next += take;
+      remaining -= take;
+    }
+    return;
+  }
+  int done = 0;
+#if defined(__SSE2__)
+  bool vectorGains = true;
+  for (int k = 0; k < sourceCount; k++) {
+    vectorGains = vectorGains && sources[k].gain >= 0;
+  }
+  if (vectorGains) {
+    done = SumScaledVector(out, sources, sourceCount, count);
+  }
+#endif
+  SumScaledFrom(out, sources, sourceCount, done, count);
+}
 
 bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool interleaved,
                      int16_t* out) {
@@ -15,7 +163,22 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
   bool clipped = false;
   const int count = frameCount * 2;
   if (interleaved) {
-    for (int i = 0; i < count; i++) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i offset = _mm_set1_epi32(-0x40000000);
+    const __m128i limit = _mm_set1_epi32(-0x8000);
+    __m128i clips = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+      const __m128i a = Load(mix + i);
+      const __m128i b = Load(mix + i + 4);
+      clips = _mm_or_si128(clips, _mm_cmpgt_epi32(_mm_add_epi32(a, offset), limit));
+      clips = _mm_or_si128(clips, _mm_cmpgt_epi32(_mm_add_epi32(b, offset), limit));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packs_epi32(_mm_srai_epi32(a, 15), _mm_srai_epi32(b, 15)));
+    }
+    clipped = _mm_movemask_epi8(clips) != 0;
+#endif
+    for (; i < count; i++) {
       out[i] = SaturateTo16(mix[i], clipped);
     }
   } else {

@@ -41,6 +41,23 @@ inline int16_t ClampTo16(int32_t value) {
   return static_cast<int16_t>(value >> 15);
 }
 
+// One input of a scaled sum: graph values and the Q15 gain they are taken at.
+struct ScaledSource {
+  const int32_t* values;
+  int32_t gain;
+};
+
+// out[i] = the wrapping 32-bit sum, over the sources, of MultiplyQ15(values[i], gain), for every
+// i below count. Each source is scaled and cut to 32 bits on its own, exactly as a node that
+// applies its volume and is then added to its parent's sum; a source at unity gain adds its
+// values unchanged. A source may be out itself (each value is read before the same index is
+// written); sources must not otherwise overlap out.
+void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int count);
+
+// The same sum one value at a time, without vector instructions: the reference that the
+// vector form is tested against, and the form used where no vector form is built.
+void SumScaledPlain(int32_t* out, const ScaledSource* sources, int sourceCount, int count);
+
 // Converts one tick of 2 × frameCount graph values to 16 bits. Interleaved output is
 // L, R, L, R …; planar output puts the frameCount left samples first, then the right ones.
 // Without sound the first frameCount × 2 samples become zero. Returns whether any sample

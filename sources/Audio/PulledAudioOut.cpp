@@ -43,10 +43,14 @@ void PulledAudioOut::Trigger() {
   }
   const int frames = GetPlaySampleCount();
   hasSound_ = Render(mixBuffer_, frames);
-  clipped_ = ConvertTickTo16(mixBuffer_, frames, hasSound_, true, outBuffer_);
+  int16_t* converted = sink_ != nullptr ? sink_->TickBuffer(frames) : nullptr;
+  if (converted == nullptr) {
+    converted = outBuffer_;
+  }
+  clipped_ = ConvertTickTo16(mixBuffer_, frames, hasSound_, true, converted);
   frameCount_ = frames;
   framesPlayed_ += frames;
   if (sink_ != nullptr) {
-    sink_->AddTick(outBuffer_, frames, clipped_);
+    sink_->AddTick(converted, frames, clipped_);
   }
 }

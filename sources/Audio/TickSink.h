@@ -11,4 +11,11 @@ public:
   // frameCount interleaved 16-bit stereo frames, converted exactly as for the device;
   // clipped tells whether any sample of the tick saturated.
   virtual void AddTick(const int16_t* frames, int frameCount, bool clipped) = 0;
+  // Where the output may convert the coming tick of frameCount frames, so that AddTick then
+  // finds them in place and the sink copies nothing; none (the default) has the output
+  // convert into its own buffer.
+  virtual int16_t* TickBuffer(int frameCount) {
+    (void)frameCount;
+    return nullptr;
+  }
 };

@@ -4,6 +4,7 @@
 #include "Audio/WavFileWriter.h"
 #include "Foundation/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,24 +110,65 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
   return true;
 }
 
+int16_t* MixdownSink::TickBuffer(int frameCount) {
+  if (discarding_ || writer_ == nullptr || frameCount <= 0 || frameCount > kBlockFrames) {
+    return nullptr;
+  }
+  if (block_ == nullptr) {
+    block_ = std::make_unique<int16_t[]>(2 * static_cast<size_t>(kBlockFrames));
+  }
+  if (blockFill_ + frameCount > kBlockFrames) {
+    Flush();
+  }
+  return block_.get() + 2 * blockFill_;
+}
+
 void MixdownSink::AddTick(const int16_t* frames, int frameCount, bool clipped) {
   if (discarding_) {
     return;
   }
-  for (int i = 0; i < 2 * frameCount; i++) {
-    const int magnitude = std::abs(static_cast<int>(frames[i]));
-    if (magnitude > peak_) {
-      peak_ = magnitude;
+  // The highest and the lowest sample, taken in blocks of a fixed length, which the compiler
+  // turns into vector instructions.
+  const int count = 2 * frameCount;
+  int16_t highest = 0;
+  int16_t lowest = 0;
+  int i = 0;
+  for (; i + 64 <= count; i += 64) {
+    for (int j = 0; j < 64; j++) {
+      highest = std::max(highest, frames[i + j]);
+      lowest = std::min(lowest, frames[i + j]);
     }
   }
-  if (writer_ != nullptr) {
-    writer_->AddFrames(frames, frameCount);
+  for (; i < count; i++) {
+    highest = std::max(highest, frames[i]);
+    lowest = std::min(lowest, frames[i]);
+  }
+  peak_ = std::max(peak_, std::max(static_cast<int>(highest), -static_cast<int>(lowest)));
+  if (writer_ != nullptr && frameCount > 0) {
+    if (block_ != nullptr && frames == block_.get() + 2 * blockFill_) {
+      blockFill_ += frameCount;
+    } else {
+      Flush();
+      writer_->AddFrames(frames, frameCount);
+    }
   }
   frames_ += frameCount;
   ticks_++;
   if (clipped) {
     clippedTicks_++;
   }
+}
+
+void MixdownSink::Discard() {
+  Flush();
+  discarding_ = true;
+}
+
+void MixdownSink::Flush() {
+  if (writer_ != nullptr && blockFill_ > 0) {
+    writer_->AddFrames(block_.get(), blockFill_);
+  }
+  blockFill_ = 0;
 }
 
 bool PassesComplete(const ChannelPass (&channels)[8], int passes) {

@@ -29,18 +29,27 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, std::stri
 const char* RenderUsage();
 
 // Writes the mixdown (when given a writer), tracks the peak sample and the ticks that clipped.
-// While discarding, ticks are counted as dropped and not written.
+// While discarding, ticks are counted as dropped and not written. Ticks that the output
+// converts straight into TickBuffer are gathered and written in large blocks (fewer, larger
+// writes cost the system much less); ticks handed in from elsewhere are written at once.
+// Whatever is gathered is written when the block is full, by Discard and by Flush.
 class MixdownSink : public I_TickSink {
 public:
   explicit MixdownSink(WavFileWriter* writer) : writer_(writer) {}
   void AddTick(const int16_t* frames, int frameCount, bool clipped) override;
+  int16_t* TickBuffer(int frameCount) override;
 
-  void Discard() { discarding_ = true; }
+  void Discard();
+  // Writes the gathered ticks; call it before the writer closes.
+  void Flush();
   int64_t GetFrames() const { return frames_; }
   long GetTicks() const { return ticks_; }
   long GetClippedTicks() const { return clippedTicks_; }
   // Largest absolute sample, 0..32768.
   int GetPeak() const { return peak_; }
+
+  // Frames gathered before they are written: a second of sound.
+  static constexpr int kBlockFrames = 65536;
 
 private:
   WavFileWriter* writer_;
@@ -49,6 +58,9 @@ private:
   long ticks_ = 0;
   long clippedTicks_ = 0;
   int peak_ = 0;
+  // Interleaved 16-bit frames not yet written; allocated on the first TickBuffer.
+  std::unique_ptr<int16_t[]> block_;
+  int blockFill_ = 0; // frames
 };
 
 // What the stop rule needs to know of one channel after the player's tick.

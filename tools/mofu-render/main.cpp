@@ -225,6 +225,8 @@ int main(int argc, char** argv) {
       ShowProgress(sink, options);
     }
   }
+  // The last gathered ticks are part of the render's time.
+  sink.Flush();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

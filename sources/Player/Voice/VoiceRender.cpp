@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kUpdatePeriod = 101; // output frames between parameter updates
@@ -133,6 +137,23 @@ inline int64_t MulGain(int64_t x, int64_t g) {
   return (x * g) >> 15;
 }
 
+// Appends frames output frames to the feedback line, as the loops with feedback write them one
+// by one, and moves both line positions on.
+void CopyToLine(int32_t* line, const int32_t* source, int frames, int32_t& write, int32_t& read) {
+  int remaining = frames;
+  while (remaining > 0) {
+    const int chunk = std::min(remaining, kLineFrames - write);
+    std::memcpy(line + write * 2, source, sizeof(int32_t) * 2 * chunk);
+    source += 2 * chunk;
+    remaining -= chunk;
+    write += chunk;
+    if (write == kLineFrames) {
+      write = 0;
+    }
+  }
+  read = static_cast<int32_t>((read + frames) % kLineFrames);
+}
+
 template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
 void RenderRun(Run& run, int frames) {
   const int16_t* const samples = run.samples;
@@ -200,19 +221,7 @@ void RenderRun(Run& run, int frames) {
   }
   if (!kFeedback) {
     // Without feedback the line is only written: one copy of the run does the same.
-    const int32_t* source = run.out;
-    int remaining = frames;
-    while (remaining > 0) {
-      const int chunk = std::min(remaining, kLineFrames - write);
-      std::memcpy(line + write * 2, source, sizeof(int32_t) * 2 * chunk);
-      source += 2 * chunk;
-      remaining -= chunk;
-      write += chunk;
-      if (write == kLineFrames) {
-        write = 0;
-      }
-    }
-    read = static_cast<int32_t>((read + frames) % kLineFrames);
+    CopyToLine(line, run.out, frames, write, read);
   }
   run.position = position;
   run.out = out;
@@ -223,6 +232,105 @@ void RenderRun(Run& run, int frames) {
 }
 
 using RunFunction = void (*)(Run&, int);
+
+#if defined(__SSE2__)
+
+// A Q15 gain from -32767 to 32767 for MulGain4: in the low 16 bits of each lane, 0 above.
+inline __m128i LaneGain(int32_t gain) {
+  return _mm_set1_epi32(gain & 0xFFFF);
+}
+
+bool IsLaneGain(int32_t gain) {
+  return gain >= -32767 && gain <= 32767;
+}
+
+// x times a Q15 gain in four lanes, for x from -2^30 to 2^30 - 1. With x = high x 2^15 + low,
+// low the lowest 15 bits, (x x g) >> 15 = high x g + ((low x g) >> 15) exactly, and both are
+// products of 16-bit numbers. The result lies in the same range as x, so such products chain.
+inline __m128i MulGain4(__m128i x, __m128i gain) {
+  const __m128i high = _mm_srai_epi32(x, 15);
+  const __m128i low = _mm_and_si128(x, _mm_set1_epi32(0x7FFF));
+  return _mm_add_epi32(_mm_madd_epi16(high, gain), _mm_srai_epi32(_mm_madd_epi16(low, gain), 15));
+}
+
+// The two samples a mono frame interpolates between, as one little-endian word: the frame's
+// sample in the low half, the next one in the high half.
+inline int32_t SamplePair(const int16_t* samples, int64_t position) {
+  int32_t pair;
+  std::memcpy(&pair, samples + (position >> 15), sizeof(pair));
+  return pair;
+}
+
+// The mono, linearly interpolated run without feedback and filter, four frames side by side:
+// the same integers as RenderRun. The interpolation x0 x 32768 + (x1 - x0) x fraction is taken
+// as x0 x (32767 - fraction) + x1 x fraction + x0, 16 x 16-bit products. Every value stays
+// from -2^30 to 2^30 - 1 on its way (a 16-bit sample times 32768, then gains of at most 32767
+// in size and a crush mask that clears at most 30 bits), as MulGain4 needs. Frames beyond a
+// multiple of four go through RenderRun.
+template <bool kShape, bool kSharedPan>
+void RenderMonoLinearRun(Run& run, int frames) {
+  const int16_t* const samples = run.samples;
+  int64_t position = run.position;
+  const int64_t step = run.step;
+  int32_t* out = run.out;
+  const __m128i drive = LaneGain(run.gains.driveGain);
+  const __m128i crush = _mm_set1_epi32(static_cast<int32_t>(run.gains.crushMask));
+  const __m128i volume = LaneGain(run.gains.volumeGain);
+  const __m128i attenuation = LaneGain(run.gains.attenuationGain);
+  const __m128i gainA = LaneGain(run.gains.gainA);
+  const __m128i gainB = LaneGain(run.gains.gainB);
+  const __m128i fractionBits = _mm_set1_epi32(0x7FFF);
+  // The low words of the four positions, which hold their fractions.
+  const uint32_t p = static_cast<uint32_t>(position);
+  const uint32_t s = static_cast<uint32_t>(step);
+  __m128i lowWords = _mm_set_epi32(static_cast<int32_t>(p + 3 * s), static_cast<int32_t>(p + 2 * s),
+                                   static_cast<int32_t>(p + s), static_cast<int32_t>(p));
+  const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
+  const int blocks = frames / 4;
+  for (int b = 0; b < blocks; b++) {
+    const int64_t p1 = position + step;
+    const int64_t p2 = p1 + step;
+    const int64_t p3 = p2 + step;
+    const __m128i pairs = _mm_set_epi32(SamplePair(samples, p3), SamplePair(samples, p2),
+                                        SamplePair(samples, p1), SamplePair(samples, position));
+    position = p3 + step;
+    const __m128i fraction = _mm_and_si128(lowWords, fractionBits);
+    lowWords = _mm_add_epi32(lowWords, advance);
+    const __m128i weights =
+        _mm_or_si128(_mm_sub_epi32(fractionBits, fraction), _mm_slli_epi32(fraction, 16));
+    const __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    __m128i x = _mm_add_epi32(_mm_madd_epi16(pairs, weights), first);
+    if (kShape) {
+      x = _mm_and_si128(MulGain4(x, drive), crush);
+    }
+    x = MulGain4(x, volume);
+    x = MulGain4(x, attenuation);
+    const __m128i left = MulGain4(x, gainA);
+    const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(left, right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(left, right));
+    out += 8;
+  }
+  CopyToLine(run.line, run.out, 4 * blocks, run.write, run.read);
+  run.position = position;
+  run.out = out;
+  RenderRun<1, true, false, kFilterOff, kShape, kSharedPan>(run, frames - 4 * blocks);
+}
+
+// Whether a run fits RenderMonoLinearRun.
+bool FitsMonoLinearRun(int channels, bool linear, bool feedback, int filter, bool shape,
+                       const SampleVoice::Gains& gains) {
+  if (channels != 1 || !linear || feedback || filter != kFilterOff) {
+    return false;
+  }
+  if (shape && (!IsLaneGain(gains.driveGain) || (gains.crushMask & 0x40000000u) == 0)) {
+    return false;
+  }
+  return IsLaneGain(gains.volumeGain) && IsLaneGain(gains.attenuationGain) &&
+         IsLaneGain(gains.gainA) && IsLaneGain(gains.gainB);
+}
+
+#endif
 
 template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape>
 RunFunction PickPan(bool sharedPan) {
@@ -267,7 +375,16 @@ RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape
 }
 
 RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool shape,
-                    bool sharedPan) {
+                    const SampleVoice::Gains& gains) {
+  const bool sharedPan = gains.gainA == gains.gainB;
+#if defined(__SSE2__)
+  if (FitsMonoLinearRun(channels, linear, feedback, filter, shape, gains)) {
+    if (shape) {
+      return sharedPan ? &RenderMonoLinearRun<true, true> : &RenderMonoLinearRun<true, false>;
+    }
+    return sharedPan ? &RenderMonoLinearRun<false, true> : &RenderMonoLinearRun<false, false>;
+  }
+#endif
   return channels == 2 ? PickInterpolation<2>(linear, feedback, filter, shape, sharedPan)
                        : PickInterpolation<1>(linear, feedback, filter, shape, sharedPan);
 }
@@ -553,7 +670,7 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     run.gains = gains_;
     const RunFunction function =
         PickRun(v_.channels_, settings_.interpolation != kInterpolationNone, feedback, filter,
-                shape, gains_.gainA == gains_.gainB);
+                shape, gains_);
     function(run, static_cast<int>(frames));
     frame_ = run.position >> 15;
     fraction_ = static_cast<int32_t>(run.position & 0x7FFF);
