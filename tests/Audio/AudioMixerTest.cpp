@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace audiotest;
 
 namespace {
@@ -154,6 +157,79 @@ TEST(AudioMixer, LaterChildrenGetAScratchBufferLargeEnoughForLongerTicks) {
   ASSERT_TRUE(mixer.Render(small.data(), 10));
   // Once grown the scratch buffer is kept: the short tick reuses it.
   EXPECT_EQ(b.buffers[1], b.buffers[2]);
+}
+
+
+// The sum a node must give: children scaled on their own (nested nodes at their volume) and
+// added with wrapping, then the node's own volume.
+int32_t Scaled(int64_t value, int32_t gain) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>((value * gain) >> 15)));
+}
+
+int32_t Wrap(int64_t sum) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
+
+TEST(AudioMixer, ManySoundingChildrenAtTheirOwnGains) {
+  // More sounding children than one pass of the sum takes, each a node with a gain of its own,
+  // some silent in between, and values whose scaled sum wraps.
+  AudioMixer top("top");
+  std::vector<std::unique_ptr<AudioMixer>> nodes;
+  std::vector<std::unique_ptr<ConstantModule>> leaves;
+  int64_t expectedLeft = 0;
+  int64_t expectedRight = 0;
+  for (int k = 0; k < 2 * AudioMixer::kMaxSources + 3; k++) {
+    const bool sounds = k % 4 != 2;
+    const int32_t left = (k * 7919 % 65536 - 32768) * 32768 + k;
+    const int32_t right = INT32_MAX - k * 1234567;
+    const int32_t gain = k % 5 == 0 ? kUnityGain : 1000 + 3000 * k;
+    leaves.push_back(std::make_unique<ConstantModule>(left, right, sounds));
+    nodes.push_back(std::make_unique<AudioMixer>("node"));
+    nodes.back()->Insert(*leaves.back());
+    nodes.back()->SetVolume(gain);
+    top.Insert(*nodes.back());
+    if (sounds) {
+      expectedLeft += Scaled(left, gain);
+      expectedRight += Scaled(right, gain);
+    }
+  }
+  top.SetVolume(0x6000);
+  GuardedBuffer buffer;
+  ASSERT_TRUE(top.Render(buffer.Frames(), kFrames));
+  EXPECT_TRUE(buffer.GuardsIntact());
+  for (int i = 0; i < kFrames; i++) {
+    ASSERT_EQ(buffer.Frames()[2 * i], Scaled(Wrap(expectedLeft), 0x6000)) << i;
+    ASSERT_EQ(buffer.Frames()[2 * i + 1], Scaled(Wrap(expectedRight), 0x6000)) << i;
+  }
+}
+
+TEST(AudioMixer, ANodeWritingAFileAppliesItsOwnVolume) {
+  // A child node that renders to a file gives its parent its scaled values, which the file
+  // holds too; the parent does not apply that volume again.
+  ScopedFileSystem files;
+  AudioMixer top("top");
+  AudioMixer bus("bus");
+  AudioMixer other("other");
+  ConstantModule a(20000 * 32768, -20000 * 32768);
+  ConstantModule b(100 * 32768, 200 * 32768);
+  bus.Insert(a);
+  bus.SetVolume(0x4000);
+  bus.SetFileRenderer("/render/bus.wav");
+  other.Insert(b);
+  other.SetVolume(0x2000);
+  top.Insert(bus);
+  top.Insert(other);
+  bus.EnableRendering(true);
+  int32_t buffer[2 * 2];
+  ASSERT_TRUE(top.Render(buffer, 2));
+  bus.EnableRendering(false);
+  EXPECT_EQ(buffer[0], 10000 * 32768 + 25 * 32768);
+  EXPECT_EQ(buffer[1], -10000 * 32768 + 50 * 32768);
+  const std::string& file = files.fs.files["/render/bus.wav"];
+  ASSERT_EQ(file.size(), 44u + 2 * 4);
+  const int16_t* samples = reinterpret_cast<const int16_t*>(file.data() + 44);
+  EXPECT_EQ(std::vector<int16_t>(samples, samples + 4),
+            (std::vector<int16_t>{10000, -10000, 10000, -10000}));
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 TEST(FixedPoint, MultiplyQ15KeepsSignAndLowBits) {
@@ -62,6 +65,144 @@ TEST(FixedPoint, TickConversionLayouts) {
   EXPECT_FALSE(ConvertTickTo16(mix, 2, true, true, out));
   EXPECT_FALSE(ConvertTickTo16(mix, 3, false, true, out));
   EXPECT_EQ(std::vector<int16_t>(out, out + 7), (std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0x7777}));
+}
+
+} // namespace
+
+namespace {
+
+// A small deterministic generator for the tables of values below.
+struct Lcg {
+  uint32_t state;
+  uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  }
+};
+
+// Values that stress the products: the ends of the 32-bit range, the 16-bit limits of the
+// graph, signs, and arbitrary words.
+int32_t StressValue(Lcg& random) {
+  static const int32_t kEdges[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0, 1, -1,
+                                   kGraphMax, kGraphMax + 1, kGraphMin, kGraphMin - 1,
+                                   0x7FFF, -0x8000, 0x40000000, -0x40000000};
+  const uint32_t pick = random.Next();
+  if (pick % 4 == 0) {
+    return kEdges[(pick >> 8) % (sizeof(kEdges) / sizeof(kEdges[0]))];
+  }
+  return static_cast<int32_t>(random.Next());
+}
+
+// The sum written out as the graph defines it: each source scaled in 64 bits, shifted by 15,
+// cut to 32 bits, and the results added with wrapping.
+int32_t ExpectedSum(const std::vector<std::vector<int32_t>>& values,
+                    const std::vector<int32_t>& gains, size_t index) {
+  uint32_t sum = 0;
+  for (size_t k = 0; k < values.size(); k++) {
+    const int64_t product = static_cast<int64_t>(values[k][index]) * gains[k];
+    sum += static_cast<uint32_t>(static_cast<uint64_t>(product >> 15));
+  }
+  return static_cast<int32_t>(sum);
+}
+
+TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
+  // Gains a node can have: unity, the master volume's steps, silence, and words far outside
+  // the Q15 range (only a hand-made value), including negative ones.
+  const int32_t gainTable[] = {0x8000, 32700, 327 * 37, 0, 1, 0x7FFF, 0x10000, 0x7FFFFFFF,
+                               -1, -0x8000, INT32_MIN, 12345};
+  Lcg random{7};
+  for (int round = 0; round < 400; round++) {
+    const int sourceCount = 1 + static_cast<int>(random.Next() % 20);
+    const int count = static_cast<int>(random.Next() % 70);
+    // Most rounds keep the gains at zero and above, which the vector form takes.
+    const bool negatives = round % 5 == 4;
+    std::vector<std::vector<int32_t>> values(sourceCount, std::vector<int32_t>(count + 3));
+    std::vector<int32_t> gains(sourceCount);
+    std::vector<ScaledSource> sources(sourceCount);
+    for (int k = 0; k < sourceCount; k++) {
+      for (int32_t& value : values[k]) {
+        value = StressValue(random);
+      }
+      do {
+        gains[k] = gainTable[random.Next() % (sizeof(gainTable) / sizeof(gainTable[0]))];
+      } while (!negatives && gains[k] < 0);
+      sources[k] = ScaledSource{values[k].data(), gains[k]};
+    }
+    std::vector<int32_t> out(count + 3, 0x5A5A5A5A);
+    SumScaled(out.data(), sources.data(), sourceCount, count);
+    std::vector<int32_t> plain(count + 3, 0x5A5A5A5A);
+    SumScaledPlain(plain.data(), sources.data(), sourceCount, count);
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(out[i], ExpectedSum(values, gains, i))
+          << "round " << round << ", value " << i << " of " << count << ", " << sourceCount
+          << " sources";
+    }
+    EXPECT_EQ(plain, out) << "round " << round;
+    // Nothing past the count is touched.
+    for (int i = count; i < count + 3; i++) {
+      EXPECT_EQ(out[i], 0x5A5A5A5A) << "round " << round;
+    }
+  }
+}
+
+TEST(FixedPoint, ScaledSumIntoItsFirstSource) {
+  Lcg random{11};
+  for (int count : {1, 4, 15, 16, 17, 33, 1838}) {
+    std::vector<int32_t> first(count), second(count);
+    for (int i = 0; i < count; i++) {
+      first[i] = StressValue(random);
+      second[i] = StressValue(random);
+    }
+    const std::vector<std::vector<int32_t>> copies = {first, second};
+    const ScaledSource sources[] = {{first.data(), 32700}, {second.data(), 0x8000}};
+    SumScaled(first.data(), sources, 2, count);
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(first[i], ExpectedSum(copies, {32700, 0x8000}, i)) << count << " values, " << i;
+    }
+    // One source at a gain: the node's volume applied in place.
+    std::vector<int32_t> alone = copies[1];
+    const ScaledSource scaled{alone.data(), 0x4000};
+    SumScaled(alone.data(), &scaled, 1, count);
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(alone[i], MultiplyQ15(copies[1][i], 0x4000)) << count << " values, " << i;
+    }
+  }
+}
+
+TEST(FixedPoint, TickConversionOfEveryLaneAndTail) {
+  Lcg random{3};
+  for (int frames = 1; frames <= 21; frames++) {
+    const int count = 2 * frames;
+    // Values in range everywhere but one, which moves through every position in turn; then a
+    // tick of arbitrary words.
+    for (int clipAt = -1; clipAt <= count; clipAt++) {
+      std::vector<int32_t> mix(count);
+      for (int32_t& value : mix) {
+        const uint32_t span = static_cast<uint32_t>(kGraphMax) - static_cast<uint32_t>(kGraphMin);
+        value = static_cast<int32_t>(static_cast<uint32_t>(kGraphMin) + random.Next() % (span + 1));
+      }
+      if (clipAt >= 0 && clipAt < count) {
+        mix[clipAt] = (clipAt % 2 == 0) ? kGraphMax + 1 : kGraphMin - 1;
+      }
+      if (clipAt == count) {
+        for (int32_t& value : mix) {
+          value = StressValue(random);
+        }
+      }
+      std::vector<int16_t> out(count + 1, 0x7777);
+      const bool clipped = ConvertTickTo16(mix.data(), frames, true, true, out.data());
+      bool expectedClip = false;
+      for (int i = 0; i < count; i++) {
+        const int32_t v = mix[i];
+        const int16_t expected =
+            v > kGraphMax ? 32767 : (v < kGraphMin ? -32768 : static_cast<int16_t>(v >> 15));
+        expectedClip = expectedClip || v > kGraphMax || v < kGraphMin;
+        ASSERT_EQ(out[i], expected) << frames << " frames, value " << i << ": " << v;
+      }
+      EXPECT_EQ(clipped, expectedClip) << frames << " frames, clip at " << clipAt;
+      EXPECT_EQ(out[count], 0x7777);
+    }
+  }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace audiotest;
 
 namespace {
@@ -97,6 +100,56 @@ TEST(MofuRenderSink, PeakClipsAndDiscardedTicks) {
   EXPECT_EQ(sink.GetClippedTicks(), 1);
   EXPECT_TRUE(writer.Close());
   EXPECT_EQ(files.fs.files["/out/mix.wav"].size(), 44u + 16);
+}
+
+TEST(MofuRenderSink, TicksConvertedInPlaceAreWrittenInOrderInLargeBlocks) {
+  ScopedFileSystem files;
+  WavFileWriter writer(Path("/out/mix.wav"));
+  MixdownSink sink(&writer);
+  const std::string& file = files.fs.files["/out/mix.wav"];
+  std::vector<int16_t> expected;
+  // Fills a tick the way the output does: into the sink's block, then hands it over.
+  auto inPlace = [&](int frames, int16_t base) {
+    int16_t* target = sink.TickBuffer(frames);
+    ASSERT_NE(target, nullptr);
+    for (int i = 0; i < 2 * frames; i++) {
+      target[i] = static_cast<int16_t>(base + i);
+      expected.push_back(target[i]);
+    }
+    sink.AddTick(target, frames, false);
+  };
+  inPlace(3, 10);
+  inPlace(5, -300);
+  // Gathered, not yet written.
+  EXPECT_EQ(file.size(), 44u);
+  // A tick from elsewhere writes what was gathered first, then itself.
+  const int16_t direct[2] = {7, -7};
+  sink.AddTick(direct, 1, true);
+  expected.insert(expected.end(), direct, direct + 2);
+  EXPECT_EQ(file.size(), 44u + 9 * 4);
+  // Enough ticks to fill the block more than once; a full block is written before the next.
+  const int tick = 919;
+  for (int t = 0; t < 2 * MixdownSink::kBlockFrames / tick + 1; t++) {
+    inPlace(tick, static_cast<int16_t>(t * 3));
+  }
+  EXPECT_GT(file.size(), 44u + 4u * MixdownSink::kBlockFrames);
+  int peak = 0;
+  for (int16_t sample : expected) {
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  EXPECT_EQ(sink.GetPeak(), peak);
+  sink.Flush();
+  EXPECT_EQ(sink.GetFrames(), static_cast<int64_t>(expected.size() / 2));
+  EXPECT_EQ(sink.GetClippedTicks(), 1);
+  // Discarding writes what was gathered and takes nothing more.
+  inPlace(4, 1000);
+  sink.Discard();
+  EXPECT_EQ(sink.TickBuffer(4), nullptr);
+  sink.AddTick(direct, 1, false);
+  EXPECT_TRUE(writer.Close());
+  ASSERT_EQ(file.size(), 44u + expected.size() * 2);
+  const int16_t* samples = reinterpret_cast<const int16_t*>(file.data() + 44);
+  EXPECT_EQ(std::vector<int16_t>(samples, samples + expected.size()), expected);
 }
 
 TEST(MofuRenderSummary, OneLine) {

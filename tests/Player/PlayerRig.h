@@ -61,14 +61,17 @@ private:
 
 class PlayerRig {
 public:
-  explicit PlayerRig(const std::vector<fixtures::SampleFile>& samples) {
+  // output: the pulled output the graph renders on (owned by the rig's Audio); none makes a
+  // plain one.
+  explicit PlayerRig(const std::vector<fixtures::SampleFile>& samples,
+                     PulledAudioOut* output = nullptr) {
     char program[] = "test";
     char render[] = "RENDER=NONE";
     char* arguments[] = {program, render};
     Config::GetInstance()->ProcessArguments(2, arguments);
     previousAudio_ = Audio::GetInstance();
     audio_ = std::make_unique<Audio>(AudioSettings{});
-    out_ = new PulledAudioOut();
+    out_ = output != nullptr ? output : new PulledAudioOut();
     audio_->Insert(out_);
     Audio::Install(audio_.get());
     out_->SetSink(&capture);

@@ -46,6 +46,11 @@ std::vector<PathCase> Cases() {
   const std::vector<int16_t> noise = TestSamples::NoiseBurst(3000, 7);
   const std::vector<int16_t> stereo = TestSamples::Stereo(saw, noise);
   const std::vector<int16_t> eightBit = TestSamples::EightBit(Mix(saw, noise));
+  // The extremes of 16 bits side by side: the largest steps linear interpolation can meet.
+  std::vector<int16_t> extremes(3000);
+  for (size_t i = 0; i < extremes.size(); i++) {
+    extremes[i] = (i / 3) % 2 == 0 ? int16_t(-32768) : int16_t(32767);
+  }
   const std::vector<TimedCommand> slides = {
       {1, "VOLM", 0x0420},  {1, "PAN ", 0x0810},  {2, "FCUT", 0x0210},  {2, "FRES", 0x0380},
       {3, "PTCH", 0x0807},  {4, "ARPG", 0x3700},  {6, "LEGA", 0x04F9},  {7, "PFIN", 0x0240},
@@ -72,7 +77,39 @@ std::vector<PathCase> Cases() {
        },
        63,
        {}},
+      {"mono linear full scale, loudest volume, drive and crush, off-centre pan",
+       [=](VoiceRig& r) {
+         r.SetSample(extremes, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.loopStart = 7;
+         r.note.volume = 0xFF;
+         r.note.crush = 3;
+         r.note.crushDrive = 0x90;
+         r.note.pan = 0x50;
+       },
+       61,
+       {}},
+      {"mono linear crushed to one bit, reversed, attenuated",
+       [=](VoiceRig& r) {
+         r.SetSample(saw, 1);
+         r.note.start = 2990;
+         r.note.loopEnd = 10;
+         r.note.crush = 1;
+         r.note.crushDrive = 0x20;
+         r.note.attenuate = 0x40;
+       },
+       57,
+       {}},
+      {"mono linear hard left, then hard right",
+       [=](VoiceRig& r) {
+         r.SetSample(extremes, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.pan = 0xFE;
+       },
+       66,
+       {{10, "PAN ", 0x0000}}},
       {"stereo linear loop, original filter",
+
        [=](VoiceRig& r) {
          r.SetSample(stereo, 2);
          r.note.loopMode = kLoopLoop;
