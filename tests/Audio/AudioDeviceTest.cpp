@@ -130,8 +130,10 @@ protected:
     mixer->AddObserver(offlinePlayer);
     mixer->Start();
     std::string expected;
+    size_t lastTickStart = 0; // where the last tick begins in expected
     for (long t = 0; t < ticks; t++) {
       const size_t before = sink.samples.size();
+      lastTickStart = expected.size();
       pulled->RenderTick();
       expected.append(reinterpret_cast<const char*>(sink.samples.data() + before),
                       (sink.samples.size() - before) * 2);
@@ -161,11 +163,20 @@ protected:
     EXPECT_EQ(start % block, 0u);
     EXPECT_GE(start, 8u * block);
     const std::string played = received.substr(start);
-    const size_t common = std::min(played.size(), expected.size());
+    size_t common = std::min(played.size(), expected.size());
     EXPECT_GT(common, expected.size() / 2);
     size_t firstDifference = 0;
     while (firstDifference < common && played[firstDifference] == expected[firstDifference]) {
       firstDifference++;
+    }
+    // Stopping ends the render thread first and pauses the device after it: when the device
+    // had taken the last tick but not yet played all of it, the rest is never played. The
+    // stream then ends inside that last tick, at the end of a device block, and only silence
+    // follows; everything before it is still the render.
+    if (firstDifference < common && firstDifference >= lastTickStart &&
+        (start + firstDifference) % block == 0 &&
+        played.find_first_not_of('\0', firstDifference) == std::string::npos) {
+      common = firstDifference;
     }
     std::string positions;
     for (const devicetest::UnderrunRun& run : underrunRuns) {
