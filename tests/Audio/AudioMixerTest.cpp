@@ -159,7 +159,6 @@ TEST(AudioMixer, LaterChildrenGetAScratchBufferLargeEnoughForLongerTicks) {
   EXPECT_EQ(b.buffers[1], b.buffers[2]);
 }
 
-
 // The sum a node must give: children scaled on their own (nested nodes at their volume) and
 // added with wrapping, then the node's own volume.
 int32_t Scaled(int64_t value, int32_t gain) {

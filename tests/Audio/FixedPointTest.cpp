@@ -83,9 +83,10 @@ struct Lcg {
 // Values that stress the products: the ends of the 32-bit range, the 16-bit limits of the
 // graph, signs, and arbitrary words.
 int32_t StressValue(Lcg& random) {
-  static const int32_t kEdges[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0, 1, -1,
-                                   kGraphMax, kGraphMax + 1, kGraphMin, kGraphMin - 1,
-                                   0x7FFF, -0x8000, 0x40000000, -0x40000000};
+  static const int32_t kEdges[] = {
+      INT32_MIN,  INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0,      1,       -1,
+      kGraphMax,  kGraphMax + 1, kGraphMin, kGraphMin - 1, 0x7FFF, -0x8000, 0x40000000,
+      -0x40000000};
   const uint32_t pick = random.Next();
   if (pick % 4 == 0) {
     return kEdges[(pick >> 8) % (sizeof(kEdges) / sizeof(kEdges[0]))];
@@ -108,8 +109,8 @@ int32_t ExpectedSum(const std::vector<std::vector<int32_t>>& values,
 TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
   // Gains a node can have: unity, the master volume's steps, silence, and words far outside
   // the Q15 range (only a hand-made value), including negative ones.
-  const int32_t gainTable[] = {0x8000, 32700, 327 * 37, 0, 1, 0x7FFF, 0x10000, 0x7FFFFFFF,
-                               -1, -0x8000, INT32_MIN, 12345};
+  const int32_t gainTable[] = {0x8000,  32700,      327 * 37, 0,       1,         0x7FFF,
+                               0x10000, 0x7FFFFFFF, -1,       -0x8000, INT32_MIN, 12345};
   Lcg random{7};
   for (int round = 0; round < 400; round++) {
     const int sourceCount = 1 + static_cast<int>(random.Next() % 20);

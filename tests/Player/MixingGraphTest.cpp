@@ -35,8 +35,8 @@ bool ReferenceMix(AudioModule& module, int32_t* buffer, int frames) {
     if (ReferenceMix(*node->item, child.data(), frames)) {
       sound = true;
       for (int i = 0; i < 2 * frames; i++) {
-        buffer[i] =
-            static_cast<int32_t>(static_cast<uint32_t>(buffer[i]) + static_cast<uint32_t>(child[i]));
+        buffer[i] = static_cast<int32_t>(static_cast<uint32_t>(buffer[i]) +
+                                         static_cast<uint32_t>(child[i]));
       }
     }
   }
@@ -103,10 +103,10 @@ struct MixCapture : I_TickSink {
 
 struct GraphCase {
   std::string name;
-  int master;          // the project's master volume, percent
-  int masterBusGain;   // Q15 gain of the master bus (unity in the program)
-  bool loud;           // every instrument at full volume: the sum clips
-  int channels;        // channels with a chain, from 0
+  int master;             // the project's master volume, percent
+  int masterBusGain;      // Q15 gain of the master bus (unity in the program)
+  bool loud;              // every instrument at full volume: the sum clips
+  int channels;           // channels with a chain, from 0
   std::vector<int> muted; // channels muted from tick 40 to tick 100
 };
 
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     Graphs, MixingGraphTest,
     ::testing::Values(
         GraphCase{"eight channels at master 100", 100, kUnityGain, false, 8, {}},
-        GraphCase{"master 37 with two channels muted for a while", 37, kUnityGain, false, 8,
-                  {1, 6}},
+        GraphCase{
+            "master 37 with two channels muted for a while", 37, kUnityGain, false, 8, {1, 6}},
         GraphCase{"loud channels clipping at master 100", 100, kUnityGain, true, 8, {3}},
         GraphCase{"master 200, above unity, loud", 200, kUnityGain, true, 8, {}},
         GraphCase{"master bus below unity too", 80, 0x5000, true, 8, {0, 7}},

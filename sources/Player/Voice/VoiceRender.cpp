@@ -267,8 +267,7 @@ inline int32_t SamplePair(const int16_t* samples, int64_t position) {
 // from -2^30 to 2^30 - 1 on its way (a 16-bit sample times 32768, then gains of at most 32767
 // in size and a crush mask that clears at most 30 bits), as MulGain4 needs. Frames beyond a
 // multiple of four go through RenderRun.
-template <bool kShape, bool kSharedPan>
-void RenderMonoLinearRun(Run& run, int frames) {
+template <bool kShape, bool kSharedPan> void RenderMonoLinearRun(Run& run, int frames) {
   const int16_t* const samples = run.samples;
   int64_t position = run.position;
   const int64_t step = run.step;
