@@ -41,6 +41,15 @@ int32_t* AudioMixer::Scratch(int slot, int frameCount) {
   return scratch;
 }
 
+bool AudioMixer::Reserve(int sources, int frames) {
+  for (int slot = 1; slot < sources && slot < kMaxSources; slot++) {
+    if (Scratch(slot, frames) == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
   // Every sounding child keeps its result (and the volume it left to this node) until the
   // one pass at the end sums them all. A sum of wrapping additions does not depend on its

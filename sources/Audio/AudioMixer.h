@@ -47,6 +47,11 @@ public:
   // of them sound.
   static constexpr int kMaxSources = 10;
 
+  // Allocates, ahead of playback, the buffers that up to `sources` sounding children need for
+  // ticks of up to `frames` frames, so the render thread never has to. Main thread, while no
+  // ticks run. False when out of memory (the render then allocates on first need).
+  bool Reserve(int sources, int frames);
+
 private:
   // The children's sum into buffer, without the node's own volume; false when none sounded.
   bool Mix(int32_t* buffer, int frameCount);
@@ -59,9 +64,9 @@ private:
   int32_t volume_ = kUnityGain;
   std::string name_;
   // Where the second and further sounding children render, one buffer for each, so that
-  // their gains are applied in the one pass that sums them. Each is allocated on first need
-  // and kept, growing only, so a tick allocates nothing once the graph has rendered its
-  // longest tick with its most sounding children.
+  // their gains are applied in the one pass that sums them. Reserved ahead of playback where
+  // the owner knows the node's children, otherwise allocated on first need; kept and only
+  // ever grown.
   int32_t* scratch_[kMaxSources - 1] = {};
   int scratchFrames_[kMaxSources - 1] = {};
   bool scratchFailed_ = false;

@@ -61,6 +61,9 @@ bool MixerService::Init() {
   for (MixBus& bus : buses_) {
     master_.Insert(bus);
   }
+  // Every bus may sound at once, in ticks as long as the output makes them: the master's
+  // buffers for that exist before the first tick, so the render thread allocates none.
+  master_.Reserve(kBusCount, AudioOut::kMaxTickFrames);
   bool opened = out_->Init();
   opened_ = opened;
   if (opened) {

@@ -156,9 +156,10 @@ struct TickWindow {
 // the song has played for a while. It allocates, locks and logs nothing itself.
 class Probe : public I_Observer {
 public:
-  // The mixing nodes' scratch buffers grow to the longest tick they have rendered, so the
-  // measured ticks begin after the song's slowest tempo (from song tick 60) has played.
-  static constexpr int kWarmUpTicks = 80;
+  // Measured from the song's second tick on: the first one starts from the player's start,
+  // on the main thread. The song's tempo drops at song tick 60, which makes its ticks
+  // longer than any before.
+  static constexpr int kWarmUpTicks = 1;
   static constexpr int kWindows = 200;
 
   void Update(Observable& subject, void* data) override {
