@@ -14,13 +14,6 @@ namespace {
 
 const char* kSaveFile = "project:mofusav.dat";
 
-struct FileCloser {
-  void operator()(I_File* file) const {
-    file->Close();
-    delete file;
-  }
-};
-using FileHandle = std::unique_ptr<I_File, FileCloser>;
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFile(const std::string& path, std::vector<char>& data) {

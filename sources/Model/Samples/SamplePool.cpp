@@ -25,13 +25,6 @@ char* CopyName(const std::string& name) {
   return copy;
 }
 
-struct FileCloser {
-  void operator()(I_File* file) const {
-    file->Close();
-    delete file;
-  }
-};
-using FileHandle = std::unique_ptr<I_File, FileCloser>;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "System/Console/Result.h"
 
 #include <cstddef>
+#include <memory>
 
 class Path;
 
@@ -25,6 +26,16 @@ public:
 };
 
 class I_Dir;
+
+// Owns an open file: closes and deletes it when it goes out of scope. A caller that needs to
+// know whether the data reached the device releases it and calls Close itself.
+struct FileCloser {
+  void operator()(I_File* file) const {
+    file->Close();
+    delete file;
+  }
+};
+using FileHandle = std::unique_ptr<I_File, FileCloser>;
 
 class FileSystem : public T_Factory<FileSystem> {
 public:

@@ -3,16 +3,6 @@
 
 #include <memory>
 
-namespace {
-struct FileCloser {
-  void operator()(I_File* file) const {
-    file->Close();
-    delete file;
-  }
-};
-using FileHandle = std::unique_ptr<I_File, FileCloser>;
-} // namespace
-
 bool FileSystemService::Copy(const Path& source, const Path& destination) {
   FileSystem* fs = FileSystem::GetInstance();
   std::string sourcePath = source.GetPath();
