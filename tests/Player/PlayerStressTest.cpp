@@ -3,6 +3,7 @@
 // Nothing may crash or read outside its arrays (the sanitizer build runs this too), and the
 // plain per-frame voices must give the same render.
 #include "PlayerRig.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,7 @@
 
 namespace {
 
-class Random {
-public:
-  explicit Random(uint32_t seed) : state_(seed) {}
-  uint32_t Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  int Range(int low, int high) { return low + static_cast<int>(Next() % (high - low + 1)); }
-  bool Chance(int percent) { return Range(0, 99) < percent; }
-
-private:
-  uint32_t state_;
-};
+using Random = TestRandom;
 
 const char* const kCommands[] = {"----", "ARPG", "CRSH", "DLAY", "FBMX", "FBTN", "FCUT",
                                  "FLTR", "FRES", "GROV", "HOP ", "IRTG", "KILL", "LEGA",

@@ -2,6 +2,8 @@
 // (the noise is a fixed linear congruential sequence), so renders of them can be golden.
 #pragma once
 
+#include "ProjectFixtures.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,14 +50,6 @@ inline std::vector<int16_t> EightBit(const std::vector<int16_t>& source) {
 }
 
 // Interleaves two mono sounds into stereo frames (first, second).
-inline std::vector<int16_t> Stereo(const std::vector<int16_t>& first,
-                                   const std::vector<int16_t>& second) {
-  std::vector<int16_t> data(first.size() * 2);
-  for (size_t i = 0; i < first.size(); i++) {
-    data[2 * i] = first[i];
-    data[2 * i + 1] = i < second.size() ? second[i] : 0;
-  }
-  return data;
-}
+using fixtures::Stereo;
 
 } // namespace TestSamples

@@ -4,6 +4,7 @@
 // runs this too).
 #include "Foundation/FourCC.h"
 #include "TestSamples.h"
+#include "TestRandom.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,7 @@
 
 namespace {
 
-// A fixed pseudo-random sequence, the same on every machine.
-class Random {
-public:
-  explicit Random(uint32_t seed) : state_(seed) {}
-  uint32_t Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  int Range(int low, int high) { return low + static_cast<int>(Next() % (high - low + 1)); }
-  bool Chance(int percent) { return Range(0, 99) < percent; }
-
-private:
-  uint32_t state_;
-};
+using Random = TestRandom;
 
 const char* const kCommands[] = {"ARPG", "CRSH", "FBMX", "FBTN", "FCUT", "FLTR",
                                  "FRES", "LEGA", "LPOF", "PAN ", "PFIN", "PLOF",
