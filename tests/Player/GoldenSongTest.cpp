@@ -317,7 +317,7 @@ class GoldenSongTest : public ::testing::TestWithParam<GoldenSong> {};
 
 TEST_P(GoldenSongTest, MatchesItsGoldenTraceAndRender) {
   const GoldenSong& song = GetParam();
-  golden::Check(std::string("song-") + song.name + ".trace", Render(song));
+  golden::Check(std::string("player/song-") + song.name + ".trace", Render(song));
 }
 
 TEST_P(GoldenSongTest, PlainFramePathRendersTheSameBits) {

@@ -144,5 +144,5 @@ TEST(VoiceGolden, ShortRendersMatchTheirGoldenValues) {
       }
     }
   }
-  golden::Check("voice.pcm", text);
+  golden::Check("player/voice.pcm", text);
 }

@@ -1,6 +1,7 @@
-// Golden files of the engine tests under $VELMORA_TEST_DATA/player: compared line by line, so a
-// failure names the first tick, channel and field that changed; rewritten instead when the
-// environment has VELMORA_UPDATE_GOLDEN=1. Tests only.
+// Golden files under $VELMORA_TEST_DATA ("player/song-arp.trace", "views/select.txt"):
+// compared line by line, so a failure names the first line that changed (for the engine's
+// traces the tick, channel and field; for screen captures the row); rewritten instead when
+// the environment has VELMORA_UPDATE_GOLDEN=1. Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace golden {
 
 inline std::string Folder() {
   const char* data = std::getenv("VELMORA_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/player";
+  return std::string(data != nullptr ? data : "tests/data");
 }
 
 inline bool Updating() {
@@ -33,7 +34,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Compares text with the golden file name, or writes it when updating.
+// Compares text with the golden file of that name under the data folder, or writes it when
+// updating.
 inline void Check(const std::string& name, const std::string& text) {
   const std::string path = Folder() + "/" + name;
   if (Updating()) {
