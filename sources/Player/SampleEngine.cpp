@@ -29,27 +29,12 @@ SampleEngine& SampleEngine::Install() {
 }
 
 VoiceRenderSettings SampleEngine::RenderSettings(const SampleInstrument& instrument) const {
+  const SampleParameters& parameters = instrument.GetParameters();
   VoiceRenderSettings settings;
-  // One walk over the parameter list for the four values every render reads.
-  for (auto* node = instrument.Head(); node != nullptr; node = node->next) {
-    const Variable* variable = node->item;
-    switch (variable->GetID()) {
-    case SIP_INTERPOLATION:
-      settings.interpolation = variable->GetInt();
-      break;
-    case SIP_LOOPMODE:
-      settings.loopMode = variable->GetInt();
-      break;
-    case SIP_FILTMIX:
-      settings.filterType = variable->GetInt();
-      break;
-    case SIP_FILTMODE:
-      settings.filterMode = variable->GetInt();
-      break;
-    default:
-      break;
-    }
-  }
+  settings.interpolation = parameters.interpolation;
+  settings.loopMode = parameters.loopMode;
+  settings.filterType = parameters.filterType;
+  settings.filterMode = parameters.filterMode;
   settings.legacyDownsampling = SampleInstrument::IsDownsamplingLegacy();
   settings.framesPerTableTick = SyncMaster::GetInstance()->GetFramesPerTableTick();
   settings.referencePath = referencePath_;
@@ -64,67 +49,24 @@ bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned cha
     return false;
   }
 
+  const SampleParameters& parameters = instrument.GetParameters();
   VoiceNoteSettings settings;
-  Variable* loopMode = nullptr;
-  for (auto* node = instrument.Head(); node != nullptr; node = node->next) {
-    Variable* variable = node->item;
-    const int value = variable->GetInt();
-    switch (variable->GetID()) {
-    case SIP_VOLUME:
-      settings.volume = value;
-      break;
-    case SIP_CRUSH:
-      settings.crush = value;
-      break;
-    case SIP_CRUSHVOL:
-      settings.crushDrive = value;
-      break;
-    case SIP_DOWNSMPL:
-      settings.downsample = value;
-      break;
-    case SIP_ROOTNOTE:
-      settings.rootNote = value;
-      break;
-    case SIP_FINETUNE:
-      settings.fineTune = value;
-      break;
-    case SIP_PAN:
-      settings.pan = value;
-      break;
-    case SIP_FILTCUTOFF:
-      settings.filterCut = value;
-      break;
-    case SIP_FILTRESO:
-      settings.filterRes = value;
-      break;
-    case SIP_ATTENUATE:
-      settings.attenuate = value;
-      break;
-    case SIP_START:
-      settings.start = value;
-      break;
-    case SIP_LOOPMODE:
-      loopMode = variable;
-      break;
-    case SIP_SLICES:
-      settings.slices = value;
-      break;
-    case SIP_LOOPSTART:
-      settings.loopStart = value;
-      break;
-    case SIP_END:
-      settings.loopEnd = value;
-      break;
-    case SIP_FBTUNE:
-      settings.feedbackTune = value;
-      break;
-    case SIP_FBMIX:
-      settings.feedbackMix = value;
-      break;
-    default:
-      break;
-    }
-  }
+  settings.volume = parameters.volume;
+  settings.crush = parameters.crush;
+  settings.crushDrive = parameters.crushDrive;
+  settings.downsample = parameters.downsample;
+  settings.rootNote = parameters.rootNote;
+  settings.fineTune = parameters.fineTune;
+  settings.pan = parameters.pan;
+  settings.filterCut = parameters.filterCut;
+  settings.filterRes = parameters.filterRes;
+  settings.attenuate = parameters.attenuate;
+  settings.start = parameters.start;
+  settings.slices = parameters.slices;
+  settings.loopStart = parameters.loopStart;
+  settings.loopEnd = parameters.end;
+  settings.feedbackTune = parameters.feedbackTune;
+  settings.feedbackMix = parameters.feedbackMix;
 
   const int midiNote = note;
   if (source->IsMulti()) {
@@ -132,18 +74,14 @@ bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned cha
     if (source->GetLoopStart(midiNote) > 0) {
       settings.loopStart = source->GetLoopStart(midiNote);
       settings.loopEnd = source->GetLoopEnd(midiNote);
-      if (loopMode != nullptr) {
-        loopMode->SetInt(LM_LOOP, true);
-      }
+      instrument.GetVariable(SIP_LOOPMODE)->SetInt(LM_LOOP, true);
     } else {
       settings.loopStart = 0;
       settings.loopEnd = source->GetSize(midiNote);
-      if (loopMode != nullptr) {
-        loopMode->SetInt(LM_NONE, true);
-      }
+      instrument.GetVariable(SIP_LOOPMODE)->SetInt(LM_NONE, true);
     }
   }
-  settings.loopMode = loopMode != nullptr ? loopMode->GetInt() : LM_NONE;
+  settings.loopMode = parameters.loopMode;
 
   VoiceSource voiceSource;
   voiceSource.frames = static_cast<const int16_t*>(source->GetSampleBuffer(midiNote));

@@ -444,3 +444,89 @@ TEST_F(InstrumentTest, LegacyDownsamplingIsOnlyForOldFilesWithTheKeyConfigured) 
   InstrumentBank next;
   EXPECT_FALSE(SampleInstrument::IsDownsamplingLegacy());
 }
+
+namespace {
+
+// The cached value of every cached parameter, by code; -1000 marks a code the cache lacks.
+int Cached(const SampleParameters& p, uint32_t id) {
+  const std::pair<uint32_t, int> fields[] = {
+      {SIP_VOLUME, p.volume},        {SIP_INTERPOLATION, p.interpolation},
+      {SIP_CRUSH, p.crush},          {SIP_CRUSHVOL, p.crushDrive},
+      {SIP_DOWNSMPL, p.downsample},  {SIP_ROOTNOTE, p.rootNote},
+      {SIP_FINETUNE, p.fineTune},    {SIP_PAN, p.pan},
+      {SIP_FILTCUTOFF, p.filterCut}, {SIP_FILTRESO, p.filterRes},
+      {SIP_FILTMIX, p.filterType},   {SIP_FILTMODE, p.filterMode},
+      {SIP_ATTENUATE, p.attenuate},  {SIP_START, p.start},
+      {SIP_LOOPMODE, p.loopMode},    {SIP_SLICES, p.slices},
+      {SIP_LOOPSTART, p.loopStart},  {SIP_END, p.end},
+      {SIP_TABLE, p.table},          {SIP_TABLEAUTO, p.tableAutomation ? 1 : 0},
+      {SIP_FBTUNE, p.feedbackTune},  {SIP_FBMIX, p.feedbackMix},
+  };
+  for (const auto& field : fields) {
+    if (field.first == id) {
+      return field.second;
+    }
+  }
+  return -1000;
+}
+
+// Every parameter but "sample" against its cached value.
+void ExpectCacheMatches(SampleInstrument& instrument, const char* where) {
+  for (auto* node = instrument.Head(); node != nullptr; node = node->next) {
+    if (node->item->GetID() != SIP_SAMPLE) {
+      EXPECT_EQ(Cached(instrument.GetParameters(), node->item->GetID()), node->item->GetInt())
+          << node->item->GetName() << ", " << where;
+    }
+  }
+}
+
+} // namespace
+
+TEST_F(InstrumentTest, TheParameterCacheFollowsEveryWayAParameterChanges) {
+  LoadSamples({{"a.wav", 300}});
+  Project project;
+  InstrumentBank& bank = *project.GetInstrumentBank();
+  SampleInstrument* instrument = Sample(bank, 2);
+  ExpectCacheMatches(*instrument, "defaults");
+
+  // With and without notification, and with watched variables silenced.
+  WatchedVariable::Disable();
+  int count = 0;
+  for (auto* node = instrument->Head(); node != nullptr; node = node->next, count++) {
+    if (node->item->GetID() != SIP_SAMPLE) {
+      node->item->SetInt(count % 2 == 0 ? 1 : 2, count % 3 == 0);
+    }
+  }
+  WatchedVariable::Enable();
+  ExpectCacheMatches(*instrument, "set");
+
+  // As text, the way a save file restores them.
+  instrument->FindVariable(SIP_LOOPMODE)->SetString("ping pong", false);
+  instrument->FindVariable(SIP_VOLUME)->SetString("32", false);
+  instrument->FindVariable(SIP_TABLEAUTO)->SetString("true", false);
+  ExpectCacheMatches(*instrument, "text");
+  EXPECT_EQ(instrument->GetParameters().loopMode, LM_PINGPONG);
+  EXPECT_TRUE(instrument->GetTableAutomation());
+
+  // Choosing a sample sets its loop points.
+  instrument->SetSample(0);
+  EXPECT_EQ(instrument->GetParameters().end, 300);
+  ExpectCacheMatches(*instrument, "sample chosen");
+
+  // A clone copies every value; a purge takes every default back.
+  const unsigned short clone = bank.Clone(2);
+  ASSERT_LT(clone, 0x80);
+  ExpectCacheMatches(*Sample(bank, clone), "clone");
+  EXPECT_EQ(Sample(bank, clone)->GetParameters().loopMode, LM_PINGPONG);
+  instrument->Purge();
+  ExpectCacheMatches(*instrument, "purge");
+  EXPECT_EQ(instrument->GetParameters().loopMode, LM_NONE);
+
+  // A restored bank.
+  Restore("<INSTRUMENT ID=\"03\" TYPE=\"SAMPLE\"><PARAM NAME=\"filter cut\" VALUE=\"64\"/>"
+          "<PARAM NAME=\"interpol\" VALUE=\"none\"/></INSTRUMENT>");
+  SampleInstrument* restored = Sample(bank, 3);
+  ExpectCacheMatches(*restored, "restored");
+  EXPECT_EQ(restored->GetParameters().filterCut, 64);
+  EXPECT_EQ(restored->GetParameters().interpolation, INT_NONE);
+}

@@ -18,8 +18,7 @@ Variable::Variable(const char* name, uint32_t id, float value)
   buffer_[0] = '\0';
 }
 
-Variable::Variable(const char* name, uint32_t id, bool value)
-    : name_(name), id_(id), type_(BOOL) {
+Variable::Variable(const char* name, uint32_t id, bool value) : name_(name), id_(id), type_(BOOL) {
   value_.i = 0;
   value_.b = value;
   defaultValue_ = value_;
@@ -219,6 +218,7 @@ void Variable::Reset() {
   } else {
     value_ = defaultValue_;
   }
+  Told();
 }
 
 void Variable::CopyFrom(Variable& other) {
@@ -226,5 +226,6 @@ void Variable::CopyFrom(Variable& other) {
   value_ = other.value_;
   list_ = other.list_;
   listSize_ = other.listSize_;
+  Told();
   OnChange();
 }

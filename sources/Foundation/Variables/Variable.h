@@ -7,6 +7,18 @@
 #include <cstdint>
 #include <string>
 
+class Variable;
+
+// Told of every change of a variable's value, with or without notification, and also while
+// watched variables are silenced (as when a save file is restored): for an owner that keeps a
+// typed copy of its variables' values, such as an instrument's parameter cache. Runs on the
+// thread that changes the variable.
+class I_VariableListener {
+public:
+  virtual ~I_VariableListener() = default;
+  virtual void OnVariableChanged(const Variable& variable) = 0;
+};
+
 class Variable {
 public:
   enum Type : int32_t { INT = 0, FLOAT = 1, BOOL = 2, CHAR_LIST = 3, STRING = 4 };
@@ -42,6 +54,9 @@ public:
   // The default given at construction, for views and purges.
   int GetDefaultInt() const { return defaultValue_.i; }
 
+  // The one listener told of every value change (none by default). Not owned.
+  void SetListener(I_VariableListener* listener) { listener_ = listener; }
+
 protected:
   virtual void OnChange() {}
   // Replaces the choices of a choice variable whose list lives elsewhere and changes size
@@ -60,8 +75,14 @@ private:
   };
 
   void Changed(bool notify) {
+    Told();
     if (notify) {
       OnChange();
+    }
+  }
+  void Told() {
+    if (listener_ != nullptr) {
+      listener_->OnVariableChanged(*this);
     }
   }
 
@@ -72,6 +93,7 @@ private:
   Value defaultValue_;
   const char* const* list_ = nullptr;
   int32_t listSize_ = 0;
+  I_VariableListener* listener_ = nullptr;
   std::string stringValue_;
   std::string stringDefault_;
   // Large enough for "%f" of any float.

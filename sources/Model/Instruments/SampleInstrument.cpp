@@ -44,6 +44,11 @@ SampleInstrument::SampleInstrument(int bankIndex) : bankIndex_(bankIndex) {
   Insert(new Variable("feedback tune", SIP_FBTUNE, 0xB0));
   Insert(new Variable("feedback mix", SIP_FBMIX, 0));
 
+  for (Node* node = Head(); node != nullptr; node = node->next) {
+    node->item->SetListener(this);
+    OnVariableChanged(*node->item);
+  }
+
   sample_->AddObserver(*this);
   start_->AddObserver(*this);
   loopStart_->AddObserver(*this);
@@ -96,6 +101,10 @@ void SampleInstrument::Update(Observable& subject, void*) {
   }
 }
 
+void SampleInstrument::OnVariableChanged(const Variable& variable) {
+  parameters_.Take(variable.GetID(), variable.GetInt());
+}
+
 bool SampleInstrument::Start(int channel, unsigned char note, bool newInstrument) {
   if (pendingSampleChange_) {
     ApplySampleChange();
@@ -142,11 +151,11 @@ void SampleInstrument::Purge() {
 }
 
 int SampleInstrument::GetTable() {
-  int table = FindVariable(SIP_TABLE)->GetInt();
+  const int table = parameters_.table;
   return table > 128 ? -1 : table;
 }
 
-bool SampleInstrument::GetTableAutomation() { return FindVariable(SIP_TABLEAUTO)->GetBool(); }
+bool SampleInstrument::GetTableAutomation() { return parameters_.tableAutomation; }
 
 void SampleInstrument::SetSample(int index) { sample_->SetInt(index, true); }
 

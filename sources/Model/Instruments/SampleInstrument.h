@@ -8,12 +8,13 @@
 
 #include "Model/Instruments/I_Instrument.h"
 #include "Model/Instruments/InstrumentVariables.h"
+#include "Model/Instruments/SampleParameters.h"
 
 class SampleVariable;
 class SoundSource;
 class WatchedVariable;
 
-class SampleInstrument : public I_Instrument, public I_Observer {
+class SampleInstrument : public I_Instrument, public I_Observer, public I_VariableListener {
 public:
   // bankIndex: the instrument's slot, 0-127, which stays the same for the instrument's life.
   explicit SampleInstrument(int bankIndex = 0);
@@ -37,6 +38,10 @@ public:
 
   // A change of "sample" is applied at once, or on the next Start while playing.
   void Update(Observable& subject, void* data) override;
+  // Every change of a parameter's value reaches the parameter cache.
+  void OnVariableChanged(const Variable& variable) override;
+  // The parameters' current values.
+  const SampleParameters& GetParameters() const { return parameters_; }
 
   // Binds the pool's source for "sample" and sets "end" to its frame count ("loopstart" and
   // "start" to 0), as choosing the sample in the instrument view does; then tells this
@@ -66,6 +71,7 @@ private:
   bool playing_ = false;
   bool pendingSampleChange_ = false;
   TableSaveState tableState_;
+  SampleParameters parameters_;
 
   SampleVariable* sample_;
   WatchedVariable* start_;
