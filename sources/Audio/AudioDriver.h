@@ -5,12 +5,12 @@
 #pragma once
 
 #include "Audio/AudioSettings.h"
-#include "Foundation/Observable.h"
+#include "System/AudioEvent.h"
 
 #include <atomic>
 #include <cstdint>
 
-class AudioDriver : public Observable {
+class AudioDriver : public AudioEventSubject {
 public:
   // One queued tick: its size in bytes followed by its 16-bit frames, in one allocation, so
   // that whoever takes the pointer out of the ring owns size and data together.
@@ -61,8 +61,8 @@ protected:
   static void FreeBuffer(TickBuffer* buffer);
   // Frees every queued tick; only while neither side runs.
   void ClearRing();
-  // Notifies every observer with the event value (render thread: 1, device thread: 0).
-  void NotifyEvent(int value) { NotifyAll(&value); }
+  // Notifies every observer (render thread: a tick to render, device thread: a block played).
+  void NotifyEvent(AudioEvent event) { Notify(event); }
 
   AudioSettings settings_;
 

@@ -19,8 +19,3 @@ int AudioOut::GetPlaySampleCount() {
   carriedFraction_ = x - static_cast<float>(frames);
   return frames;
 }
-
-void AudioOut::NotifyEvent(AudioOutEvent event) {
-  int value = static_cast<int>(event);
-  NotifyAll(&value);
-}

@@ -1,19 +1,16 @@
 // An output of the mixing graph: the node at the top of the tree, and the subject whose
 // notifications drive the ticks. Its observers (the mixing service, the MIDI service) are
-// notified with a pointer to an int: 1 asks for one tick, 0 follows every block the device
-// consumed. Ticks are notified on the render thread, block notices on the device's thread;
-// observers are added and removed on the main thread only while the output is stopped.
+// told AudioEvent::kRenderTick to render one tick and AudioEvent::kBlockPlayed after every
+// block the device consumed. Ticks are notified on the render thread, block notices on the device's
+// thread; observers are added and removed on the main thread only while the output is stopped.
 #pragma once
 
 #include "Audio/AudioMixer.h"
-#include "Foundation/Observable.h"
+#include "System/AudioEvent.h"
 
 #include <string>
 
-// The data of an output's notification.
-enum AudioOutEvent { AOE_BLOCK_PLAYED = 0, AOE_RENDER_TICK = 1 };
-
-class AudioOut : public AudioMixer, public Observable {
+class AudioOut : public AudioMixer, public AudioEventSubject {
 public:
   AudioOut() : AudioMixer("AudioOut") {}
   ~AudioOut() override = default;
@@ -41,7 +38,7 @@ public:
   int GetPlaySampleCount();
 
   // Notifies every observer with the given event, as the output's thread does.
-  void NotifyEvent(AudioOutEvent event);
+  void NotifyEvent(AudioEvent event) { Notify(event); }
 
   // One tick holds at most this many frames: the mix buffer holds 80000 bytes.
   static constexpr int kMaxTickFrames = 10000;

@@ -75,8 +75,3 @@ void AudioOutDriver::Trigger() {
   frameCount_ = frames;
   driver_->AddBuffer(outBuffer_, frames);
 }
-
-void AudioOutDriver::Update(Observable& subject, void* data) {
-  (void)subject;
-  NotifyAll(data);
-}

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-class AudioOutDriver : public AudioOut, public I_Observer {
+class AudioOutDriver : public AudioOut, public AudioEventObserver {
 public:
   // Takes ownership of the driver.
   explicit AudioOutDriver(AudioDriver* driver);
@@ -30,8 +30,8 @@ public:
   int GetAudioPreBufferCount() override { return driver_->GetSettings().preBufferCount; }
   double GetStreamTime() override { return driver_->GetStreamTime(); }
 
-  // The driver's notification, passed on to the output's observers with the same value.
-  void Update(Observable& subject, void* data) override;
+  // The driver's notification, passed on to the output's observers.
+  void OnNotify(const AudioEvent& event) override { Notify(event); }
 
   AudioDriver* GetDriver() { return driver_.get(); }
   // Frames of the last tick.

@@ -6,7 +6,7 @@
 
 bool DummyOutThread::Execute() {
   while (!IsTerminationRequested()) {
-    out_.NotifyEvent(AOE_RENDER_TICK);
+    out_.NotifyEvent(AudioEvent::kRenderTick);
     // The pause keeps the user interface responsive while a song renders.
     time_.Sleep(1);
   }

@@ -151,7 +151,9 @@ void MixerService::SetMasterVolume(int percent) {
   }
 }
 
-bool MixerService::Clipped() { return out_ != nullptr && out_->Clipped(); }
+bool MixerService::Clipped() {
+  return out_ != nullptr && out_->Clipped();
+}
 
 int MixerService::GetPlayedBufferLevel() {
   return out_ != nullptr ? out_->GetPlayedBufferLevel() : 0;
@@ -188,14 +190,12 @@ void MixerService::Unlock() {
   }
 }
 
-void MixerService::Update(Observable& subject, void* data) {
-  (void)subject;
-  if (data == nullptr || *static_cast<int*>(data) != AOE_RENDER_TICK || out_ == nullptr) {
+void MixerService::OnNotify(const AudioEvent& event) {
+  if (event != AudioEvent::kRenderTick || out_ == nullptr) {
     return;
   }
   Lock();
-  SetChanged();
-  NotifyObservers(nullptr);
+  Notify(event);
   out_->Trigger();
   Unlock();
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Audio/MixBus.h"
-#include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
+#include "System/AudioEvent.h"
 #include "System/Process/Process.h"
 
 #include <cstdint>
@@ -23,7 +23,10 @@ enum MixerRenderMode {
   MRM_FILESPLITRT = 4 // "FILESPLITRT": the device and one file per channel
 };
 
-class MixerService : public T_Singleton<MixerService>, public Observable, public I_Observer {
+// Passes each render tick on to its observers (the player mixer) before the output renders it.
+class MixerService : public T_Singleton<MixerService>,
+                     public AudioEventSubject,
+                     public AudioEventObserver {
 public:
   static constexpr int kBusCount = 10;
   // Bus of the pre-listen streamer.
@@ -64,9 +67,9 @@ public:
   void Lock();
   void Unlock();
 
-  // The output's notification: argument 1 runs one tick under the lock (the player mixer is
-  // notified, then the output renders and queues it); anything else is ignored.
-  void Update(Observable& subject, void* data) override;
+  // The output's notification: a render tick runs one tick under the lock (the player mixer is
+  // notified, then the output renders and queues it); block notices are ignored.
+  void OnNotify(const AudioEvent& event) override;
 
   // The volume keys: VLDN and VLUP with a value above 0.5 move the device volume by one
   // percent, within 0..100.

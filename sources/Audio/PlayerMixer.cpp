@@ -70,11 +70,8 @@ void PlayerMixer::Stop() {
   }
 }
 
-void PlayerMixer::Update(Observable& subject, void* data) {
-  (void)subject;
-  (void)data;
-  SetChanged();
-  NotifyObservers(nullptr);
+void PlayerMixer::OnNotify(const AudioEvent& event) {
+  Notify(event);
   Mixer* mixer = Mixer::GetInstance();
   for (int i = 0; i < kChannelCount; i++) {
     channels_[i]->SetMixBus(mixer->GetBus(i));

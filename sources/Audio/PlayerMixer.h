@@ -4,15 +4,15 @@
 // and the channel operations run on the render thread inside the mixing lock, or on the
 // main thread holding that lock (Lock/Unlock).
 //
-// Observers (the player) are notified once per tick, before the graph renders, with a null
-// argument. Add and remove them only while the output is stopped (before Start, after Stop)
-// or while holding the mixing lock.
+// Observers (the player) are told of each render tick before the graph renders it. Add and remove
+// them only while the output is stopped (before Start, after Stop) or while holding the mixing
+// lock.
 #pragma once
 
 #include "Audio/AudioFileStreamer.h"
 #include "Audio/PlayerChannel.h"
-#include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
+#include "System/AudioEvent.h"
 
 #include <memory>
 
@@ -20,7 +20,9 @@ class AudioOut;
 class I_Instrument;
 class Project;
 
-class PlayerMixer : public T_Singleton<PlayerMixer>, public Observable, public I_Observer {
+class PlayerMixer : public T_Singleton<PlayerMixer>,
+                    public AudioEventSubject,
+                    public AudioEventObserver {
 public:
   static constexpr int kChannelCount = 8;
   static constexpr unsigned char kNoNote = 255;
@@ -42,7 +44,7 @@ public:
   void Stop();
   // One tick (the mixing service's notification): the player advances, the channels take
   // their buses, the master volume is applied and the clip flag copied.
-  void Update(Observable& subject, void* data) override;
+  void OnNotify(const AudioEvent& event) override;
 
   // Channel arguments are 0..7.
   bool StartInstrument(int channel, I_Instrument* instrument, unsigned char note,

@@ -4,7 +4,9 @@
 #include "Audio/FixedPoint.h"
 #include "System/System.h"
 
-PulledAudioOut::~PulledAudioOut() { Close(); }
+PulledAudioOut::~PulledAudioOut() {
+  Close();
+}
 
 bool PulledAudioOut::Init() {
   if (mixBuffer_ == nullptr) {
@@ -33,7 +35,7 @@ int PulledAudioOut::RenderTick() {
     return 0;
   }
   frameCount_ = 0;
-  NotifyEvent(AOE_RENDER_TICK);
+  NotifyEvent(AudioEvent::kRenderTick);
   return frameCount_;
 }
 

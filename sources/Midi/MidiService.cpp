@@ -57,9 +57,8 @@ void MidiService::ReleaseQueue() {
   // The queue at the new read index goes to the output here once devices exist.
 }
 
-void MidiService::Update(Observable& subject, void* data) {
-  (void)subject;
-  if (data == nullptr || *static_cast<int*>(data) != 0) {
+void MidiService::OnNotify(const AudioEvent& event) {
+  if (event != AudioEvent::kBlockPlayed) {
     return;
   }
   int left = countdown_.load(std::memory_order_acquire);

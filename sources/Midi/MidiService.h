@@ -6,13 +6,13 @@
 // thread; the rest on the main thread.
 #pragma once
 
-#include "Foundation/Observable.h"
 #include "Foundation/T_Factory.h"
+#include "System/AudioEvent.h"
 
 #include <atomic>
 #include <string>
 
-class MidiService : public T_Factory<MidiService>, public I_Observer {
+class MidiService : public T_Factory<MidiService>, public AudioEventObserver {
 public:
   // Queues of messages, one per sequencer tick.
   static constexpr int kQueueCount = 20;
@@ -20,9 +20,9 @@ public:
   MidiService();
   ~MidiService() override = default;
 
-  // The audio output's notification: argument 0 (a device block was consumed) counts down
-  // towards the release of the next queue; other arguments are ignored.
-  void Update(Observable& subject, void* data) override;
+  // The audio output's notification: a consumed device block counts down towards the release
+  // of the next queue; render ticks are ignored.
+  void OnNotify(const AudioEvent& event) override;
   // Lets the platform add its devices; the base has none.
   virtual void BuildDriverList() {}
 

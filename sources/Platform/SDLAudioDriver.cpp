@@ -139,7 +139,9 @@ void SDLAudioDriver::StopDriver() {
   }
 }
 
-double SDLAudioDriver::GetStreamTime() { return (SDL_GetTicks() - startTicks_) * 0.001; }
+double SDLAudioDriver::GetStreamTime() {
+  return (SDL_GetTicks() - startTicks_) * 0.001;
+}
 
 void SDLAudioDriver::AudioCallback(void* userdata, Uint8* stream, int len) {
   static_cast<SDLAudioDriver*>(userdata)->FillDevice(stream, len);
@@ -196,6 +198,6 @@ void SDLAudioDriver::FillDevice(Uint8* destination, int len) {
     }
   }
   std::memcpy(destination, staging_ + readPosition_, len);
-  NotifyEvent(0);
+  NotifyEvent(AudioEvent::kBlockPlayed);
   readPosition_ += len;
 }

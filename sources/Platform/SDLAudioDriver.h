@@ -32,7 +32,7 @@ public:
   int GetSampleRate() override { return 44100; }
 
   // Render thread: one tick for the output.
-  void RenderTick() { NotifyEvent(1); }
+  void RenderTick() { NotifyEvent(AudioEvent::kRenderTick); }
 
   // Bytes per device block, as SDL granted it.
   int GetBlockSize() const { return blockSize_; }

@@ -10,6 +10,7 @@
 #include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
 #include "Player/TablePlayback.h"
+#include "System/AudioEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +22,7 @@ class Project;
 class Song;
 struct ViewContext;
 
-class Player : public T_Singleton<Player>, public Observable, public I_Observer {
+class Player : public T_Singleton<Player>, public Observable, public AudioEventObserver {
 public:
   static constexpr int kChannelCount = 8;
 
@@ -90,7 +91,7 @@ public:
   int GetAudioPreBufferCount();
 
   // One tick: the player mixer's notification.
-  void Update(Observable& subject, void* data) override;
+  void OnNotify(const AudioEvent& event) override;
 
   // Times the channel has gone back to the start of the block of chains it loops, since
   // playback started (song mode). The headless renderer ends a pass when every channel still

@@ -29,9 +29,8 @@ constexpr uint32_t kGroove = FourCC("GROV");
 constexpr int kLastStep = STEPS_PER_BLOCK - 1;
 } // namespace
 
-void Player::Update(Observable& subject, void* data) {
-  (void)subject;
-  (void)data;
+void Player::OnNotify(const AudioEvent& event) {
+  (void)event;
   if (MidiService* midi = MidiService::GetInstance()) {
     midi->OnTick();
   }

@@ -168,19 +168,19 @@ TEST_F(AudioOutDriverTest, PlanarDevicesGetLeftThenRight) {
 }
 
 TEST_F(AudioOutDriverTest, TheDriversNotificationsReachTheOutputsObservers) {
-  struct Recorder : I_Observer {
-    void Update(Observable&, void* data) override { values.push_back(*static_cast<int*>(data)); }
-    std::vector<int> values;
+  struct Recorder : AudioEventObserver {
+    void OnNotify(const AudioEvent& event) override { values.push_back(event); }
+    std::vector<AudioEvent> values;
   } recorder;
   auto* driver = new FakeDriver();
   AudioOutDriver out(driver);
   out.AddObserver(recorder);
-  int one = 1, zero = 0;
   // Neither notification depends on a changed mark, so two threads never swallow each
   // other's notice.
-  driver->NotifyAll(&one);
-  driver->NotifyAll(&zero);
-  EXPECT_EQ(recorder.values, (std::vector<int>{1, 0}));
+  driver->Notify(AudioEvent::kRenderTick);
+  driver->Notify(AudioEvent::kBlockPlayed);
+  EXPECT_EQ(recorder.values,
+            (std::vector<AudioEvent>{AudioEvent::kRenderTick, AudioEvent::kBlockPlayed}));
   out.RemoveObserver(recorder);
 }
 

@@ -38,10 +38,9 @@ struct CaptureSink : I_TickSink {
 };
 
 // Stands in for the sequencer: runs the given step on every tick.
-struct TickObserver : I_Observer {
-  void Update(Observable& subject, void* data) override {
-    (void)subject;
-    (void)data;
+struct TickObserver : AudioEventObserver {
+  void OnNotify(const AudioEvent& event) override {
+    (void)event;
     if (onTick) {
       onTick(ticks);
     }

@@ -58,18 +58,13 @@ TEST_F(MixerServiceTest, WithoutAnOutputInitFailsButKeepsALock) {
   service->Stop();
 }
 
-TEST_F(MixerServiceTest, OnlyTheRenderTickArgumentRunsATick) {
+TEST_F(MixerServiceTest, OnlyTheRenderTickRunsATick) {
   OpenGraph();
   MixerService* service = MixerService::GetInstance();
-  int block = AOE_BLOCK_PLAYED;
-  int other = 7;
-  service->Update(*out, &block);
-  service->Update(*out, &other);
-  service->Update(*out, nullptr);
+  service->OnNotify(AudioEvent::kBlockPlayed);
   EXPECT_EQ(player.ticks, 0);
   EXPECT_TRUE(sink.tickFrames.empty());
-  int tick = AOE_RENDER_TICK;
-  service->Update(*out, &tick);
+  service->OnNotify(AudioEvent::kRenderTick);
   EXPECT_EQ(player.ticks, 1);
   EXPECT_EQ(sink.tickFrames.size(), 1u);
 }
@@ -173,12 +168,12 @@ TEST_F(MixerServiceTest, OfflineModesRenderThroughTheFileOnlyOutput) {
   mixer->StartRendering();
   // The tick a DummyOutThread runs, called here directly.
   for (int i = 0; i < 4; i++) {
-    service->GetOut()->NotifyEvent(AOE_RENDER_TICK);
+    service->GetOut()->NotifyEvent(AudioEvent::kRenderTick);
   }
   EXPECT_EQ(player.ticks, 0); // not started: the service does not observe the output yet
   mixer->Start();
   for (int i = 0; i < 4; i++) {
-    service->GetOut()->NotifyEvent(AOE_RENDER_TICK);
+    service->GetOut()->NotifyEvent(AudioEvent::kRenderTick);
   }
   EXPECT_EQ(player.ticks, 4);
   mixer->StopRendering();

@@ -154,7 +154,7 @@ struct TickWindow {
 // Observes the output, ahead of the graph: marks the threads it is called on and, on the
 // render thread, records what happened between the starts of consecutive song ticks once
 // the song has played for a while. It allocates, locks and logs nothing itself.
-class Probe : public I_Observer {
+class Probe : public AudioEventObserver {
 public:
   // Measured from the song's second tick on: the first one starts from the player's start,
   // on the main thread. The song's tempo drops at song tick 60, which makes its ticks
@@ -162,12 +162,8 @@ public:
   static constexpr int kWarmUpTicks = 1;
   static constexpr int kWindows = 200;
 
-  void Update(Observable& subject, void* data) override {
-    (void)subject;
-    if (data == nullptr) {
-      return;
-    }
-    if (*static_cast<int*>(data) != 1) {
+  void OnNotify(const AudioEvent& event) override {
+    if (event != AudioEvent::kRenderTick) {
       onDeviceThread = true;
       return;
     }

@@ -35,12 +35,11 @@
 
 namespace {
 
-// Counts the ticks the output asks the graph for (argument 1, render thread); the device's
-// block notices (argument 0, audio thread) are not ticks.
-struct RenderTickCounter : I_Observer {
-  void Update(Observable& subject, void* data) override {
-    (void)subject;
-    if (data != nullptr && *static_cast<int*>(data) == 1) {
+// Counts the ticks the output asks the graph for (render thread); the device's block notices
+// (audio thread) are not ticks.
+struct RenderTickCounter : AudioEventObserver {
+  void OnNotify(const AudioEvent& event) override {
+    if (event == AudioEvent::kRenderTick) {
       ticks.fetch_add(1, std::memory_order_relaxed);
     }
   }

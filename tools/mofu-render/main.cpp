@@ -19,8 +19,8 @@
 #include "System/FileSystem/Path.h"
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -46,13 +46,12 @@ int Fail(const std::string& message) {
 
 // Decides after the player's step of each tick, before the graph renders it, whether the
 // render ends here; the tick that ends it is then not written.
-class StopWatcher : public I_Observer {
+class StopWatcher : public AudioEventObserver {
 public:
   StopWatcher(const RenderOptions& options, MixdownSink& sink) : options_(options), sink_(sink) {}
 
-  void Update(Observable& subject, void* data) override {
-    (void)subject;
-    (void)data;
+  void OnNotify(const AudioEvent& event) override {
+    (void)event;
     if (done_) {
       return;
     }
