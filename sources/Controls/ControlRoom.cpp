@@ -75,12 +75,18 @@ int ApplyMappings(ControlRoom& room, tinyxml2::XMLDocument& document) {
 
 int ControlRoom::LoadMapping(const char* aliasedPath) {
   Path path(aliasedPath);
-  tinyxml2::XMLDocument document;
-  if (document.LoadFile(path.GetPath().c_str()) != tinyxml2::XML_SUCCESS) {
+  // Through the file system, which opens regular files only and never blocks on a FIFO.
+  std::string text;
+  std::string reason;
+  std::string resolved = path.GetPath();
+  if (!FileSystemService::ReadFile(resolved.c_str(), kMaxMappingFileSize, text, &reason)) {
+    if (reason != kNoSuchFile) {
+      Trace::Error("Cannot read %s: %s", resolved.c_str(), reason.c_str());
+    }
     Trace::Log("MAPPING", "No (bad?) mapping file (%s)", aliasedPath);
     return 0;
   }
-  return ApplyMappings(*this, document);
+  return LoadMappingText(text.data(), text.size(), aliasedPath);
 }
 
 int ControlRoom::LoadMappingText(const char* text, size_t length, const char* nameForLog) {

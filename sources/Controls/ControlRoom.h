@@ -23,4 +23,7 @@ public:
   int LoadMapping(const char* aliasedPath);
   // The same for a document already in memory (the fuzzer and tests use it).
   int LoadMappingText(const char* text, size_t length, const char* nameForLog);
+
+  // A mapping file binds a few dozen inputs; a larger one is not read.
+  static constexpr size_t kMaxMappingFileSize = 1024 * 1024;
 };

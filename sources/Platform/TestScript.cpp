@@ -89,21 +89,14 @@ bool TestScript::Parse(const std::string& text, std::string& error) {
 }
 
 bool TestScript::Load(const char* path, std::string& error) {
-  FileSystem* fs = FileSystem::GetInstance();
   Path resolved(path);
-  I_File* file = fs != nullptr ? fs->Open(resolved.GetPath().c_str(), "r") : nullptr;
-  if (file == nullptr) {
-    error = std::string("cannot read ") + path;
+  std::string text;
+  std::string reason;
+  // A script is a few lines; anything larger is not one. The file system opens regular
+  // files only, so a FIFO given as the script fails here instead of blocking the start.
+  if (!FileSystemService::ReadFile(resolved.GetPath().c_str(), 1 << 20, text, &reason)) {
+    error = std::string("cannot read ") + path + " (" + reason + ")";
     return false;
   }
-  std::string text;
-  char buffer[4096];
-  int got;
-  // A script is a few lines; anything larger is not one.
-  while ((got = file->Read(buffer, 1, sizeof(buffer))) > 0 && text.size() < (1 << 20)) {
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  file->Close();
-  delete file;
   return Parse(text, error);
 }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
+#include <random>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,24 +70,109 @@ bool UnixFile::Close() {
   return ok;
 }
 
-I_File* UnixFileSystem::Open(const char* path, const char* mode) {
+namespace {
+
+void SetReason(std::string* reason, const char* text) {
+  if (reason != nullptr) {
+    *reason = text;
+  }
+}
+
+void SetReasonFromErrno(std::string* reason, int error) {
+  SetReason(reason, error == ENOENT ? kNoSuchFile : std::strerror(error));
+}
+
+// Clears O_NONBLOCK again on a descriptor that turned out to be a regular file, and wraps it
+// in a C library stream; closes the descriptor when that fails.
+I_File* WrapDescriptor(int descriptor, const char* cmode, bool writable, std::string* reason) {
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) {
+    fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  FILE* file = fdopen(descriptor, cmode);
+  if (file == nullptr) {
+    SetReasonFromErrno(reason, errno);
+    close(descriptor);
+    return nullptr;
+  }
+  return new UnixFile(file, writable);
+}
+
+} // namespace
+
+I_File* UnixFileSystem::Open(const char* path, const char* mode, std::string* reason) {
+  int flags = 0;
   const char* cmode = nullptr;
   switch (mode != nullptr ? mode[0] : '\0') {
   case 'r':
+    flags = O_RDONLY;
     cmode = "rb";
     break;
   case 'w':
+    flags = O_WRONLY | O_CREAT;
     cmode = "wb";
     break;
   default:
     Trace::Error("Invalid mode: %s", mode != nullptr ? mode : "");
+    SetReason(reason, "invalid mode");
     return nullptr;
   }
-  FILE* file = std::fopen(path, cmode);
-  if (file == nullptr) {
+  // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for its other
+  // end; fstat then tells what was opened. A file opened for writing is emptied only once
+  // it is known to be a regular file.
+  int descriptor = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    int error = errno;
+    // A folder opened for writing, or a FIFO without reader opened for writing.
+    if (error == EISDIR || error == ENXIO) {
+      SetReason(reason, kNotARegularFile);
+    } else {
+      SetReasonFromErrno(reason, error);
+    }
     return nullptr;
   }
-  return new UnixFile(file, cmode[0] == 'w');
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    SetReason(reason, kNotARegularFile);
+    return nullptr;
+  }
+  if (cmode[0] == 'w' && ftruncate(descriptor, 0) != 0) {
+    SetReasonFromErrno(reason, errno);
+    close(descriptor);
+    return nullptr;
+  }
+  return WrapDescriptor(descriptor, cmode, cmode[0] == 'w', reason);
+}
+
+I_File* UnixFileSystem::CreateTemporary(const char* path, std::string& name) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  // O_EXCL with O_CREAT fails on anything already there, a link included (dangling or
+  // not), so a new name is drawn until one is free.
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string candidate = std::string(path) + ".";
+    for (int i = 0; i < 8; i++) {
+      candidate += kLetters[random() % (sizeof(kLetters) - 1)];
+    }
+    int descriptor = open(candidate.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      break;
+    }
+    I_File* file = WrapDescriptor(descriptor, "wb", true, nullptr);
+    if (file == nullptr) {
+      unlink(candidate.c_str());
+      break;
+    }
+    name = candidate;
+    return file;
+  }
+  name.clear();
+  return nullptr;
 }
 
 I_Dir* UnixFileSystem::OpenDir(const char* path) { return new UnixDir(path); }

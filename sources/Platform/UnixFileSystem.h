@@ -35,7 +35,10 @@ private:
 
 class UnixFileSystem : public FileSystem {
 public:
-  I_File* Open(const char* path, const char* mode) override;
+  // Opens without blocking and checks what was opened before any byte is read or written:
+  // a FIFO, device, socket or folder is closed again and refused.
+  I_File* Open(const char* path, const char* mode, std::string* reason = nullptr) override;
+  I_File* CreateTemporary(const char* path, std::string& name) override;
   I_Dir* OpenDir(const char* path) override;
   Result MakeDir(const char* path) override;
   void Delete(const char* path) override;

@@ -36,12 +36,18 @@ Config::Config() {
   Path path("bin:config.xml");
   std::string resolved = path.GetPath();
   Trace::Log("CONFIG", "Got config path=%s", resolved.c_str());
-  tinyxml2::XMLDocument document;
-  if (document.LoadFile(resolved.c_str()) != tinyxml2::XML_SUCCESS) {
+  // Read through the file system, which opens regular files only: a FIFO named config.xml
+  // would otherwise hold the start-up for ever.
+  std::string text;
+  std::string reason;
+  if (!FileSystemService::ReadFile(resolved.c_str(), kMaxFileSize, text, &reason)) {
+    if (reason != kNoSuchFile) {
+      Trace::Log("CONFIG", "Cannot read %s: %s", resolved.c_str(), reason.c_str());
+    }
     Trace::Log("CONFIG", "No (bad?) config.xml");
     return;
   }
-  ReadKeys(document, *this);
+  ReadDocument(text.data(), text.size());
 }
 
 void Config::ReadDocument(const char* text, size_t length) {

@@ -16,6 +16,9 @@ public:
   // Reads a configuration document from memory; used by the constructor and by the fuzzer.
   void ReadDocument(const char* text, size_t length);
 
+  // A configuration file is a few dozen lines; a larger one is not read.
+  static constexpr size_t kMaxFileSize = 1024 * 1024;
+
 private:
   // Sets the first key of that name, or appends a new one.
   void SetKey(const char* key, const char* value);

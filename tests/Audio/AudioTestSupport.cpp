@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-I_File* MemoryFileSystem::Open(const char* path, const char* mode) {
+I_File* MemoryFileSystem::Open(const char* path, const char* mode, std::string*) {
   if (Listed(refuseOpen, path)) {
     return nullptr;
   }

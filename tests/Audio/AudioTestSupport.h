@@ -21,7 +21,7 @@ namespace audiotest {
 // Files kept in memory by name; a name in failWrites accepts the open but no bytes.
 class MemoryFileSystem : public FileSystem {
 public:
-  I_File* Open(const char* path, const char* mode) override;
+  I_File* Open(const char* path, const char* mode, std::string* reason = nullptr) override;
   I_Dir* OpenDir(const char* path) override;
   Result MakeDir(const char* path) override;
   void Delete(const char* path) override { files.erase(path); }

@@ -273,8 +273,8 @@ private:
 
 class CountingFileSystem : public UnixFileSystem {
 public:
-  I_File* Open(const char* path, const char* mode) override {
-    I_File* file = UnixFileSystem::Open(path, mode);
+  I_File* Open(const char* path, const char* mode, std::string* reason) override {
+    I_File* file = UnixFileSystem::Open(path, mode, reason);
     return file != nullptr ? new CountingFile(file, reads) : nullptr;
   }
   int reads = 0;

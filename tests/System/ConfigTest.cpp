@@ -1,3 +1,4 @@
+#include "Platform/UnixFileSystem.h"
 #include "System/Config.h"
 #include "System/FileSystem/Path.h"
 
@@ -15,6 +16,10 @@ namespace {
 struct ConfigFixture : ::testing::Test {
   void Write(const std::string& xml) { std::ofstream(folder + "/config.xml") << xml; }
   void SetUp() override {
+    // The configuration is read through the file system, as at start-up.
+    if (FileSystem::GetInstance() == nullptr) {
+      FileSystem::Install(new UnixFileSystem());
+    }
     char pattern[] = "/tmp/velmora-config-XXXXXX";
     folder = mkdtemp(pattern);
     Path::SetAlias("bin", folder.c_str());

@@ -47,7 +47,7 @@ private:
 
 class MemoryFileSystem : public FileSystem {
 public:
-  I_File* Open(const char*, const char* mode) override {
+  I_File* Open(const char*, const char* mode, std::string*) override {
     return mode[0] == 'r' ? new MemoryFile(data, size) : nullptr;
   }
   I_Dir* OpenDir(const char*) override { return nullptr; }

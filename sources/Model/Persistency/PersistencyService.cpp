@@ -15,33 +15,29 @@ namespace {
 const char* kSaveFile = "project:mofusav.dat";
 
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadFile(const std::string& path, std::vector<char>& data) {
-  FileSystem* fs = FileSystem::GetInstance();
-  FileHandle file(fs != nullptr ? fs->Open(path.c_str(), "r") : nullptr);
-  if (!file) {
-    return false;
-  }
-  file->Seek(0, 2);
-  long size = file->Tell();
-  file->Seek(0, 0);
-  if (size < 0) {
-    return false;
-  }
-  data.assign(static_cast<size_t>(size) + 1, '\0');
-  size_t got = 0;
-  while (got < static_cast<size_t>(size)) {
-    int count = file->Read(data.data() + got, 1, static_cast<int>(size - got));
-    if (count <= 0) {
-      break;
+// Elements and attributes the parser would build from text, counted without parsing: every
+// '<' that opens a tag other than a closing one, and every '='. Comments, declarations and
+// an '=' inside text make it an upper bound, which is all a cap needs.
+size_t CountNodes(const char* data, size_t size) {
+  size_t count = 0;
+  for (size_t i = 0; i < size; i++) {
+    if ((data[i] == '<' && (i + 1 == size || data[i + 1] != '/')) || data[i] == '=') {
+      count++;
     }
-    got += count;
   }
-  data.resize(got + 1);
-  data[got] = '\0';
-  return true;
+  return count;
 }
 
+const std::string& TooManyNodes() {
+  static const std::string text = "the save file holds more than " +
+                                  std::to_string(PersistencyService::kMaxDocumentNodes) +
+                                  " elements";
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A hexadecimal digit's value; -1 for any other character.
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') {
     return c - '0';
@@ -52,7 +48,7 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
   }
-  return 0;
+  return -1;
 }
 
 // A variable-length number: seven bits per byte, most significant group first, the top bit
@@ -101,13 +97,15 @@ Result PersistencyService::Save() { return Save(Path(kSaveFile)); }
 Result PersistencyService::Save(const Path& target) {
   FileSystem* fs = FileSystem::GetInstance();
   std::string path = target.GetPath();
-  std::string temporary = path + ".tmp";
   std::string text = SaveToString();
 
-  FileHandle file(fs != nullptr ? fs->Open(temporary.c_str(), "w") : nullptr);
+  // The temporary file is new and of a name nobody could guess: a file or a link left at a
+  // fixed name beside the save file cannot redirect the writing elsewhere.
+  std::string temporary;
+  FileHandle file(fs != nullptr ? fs->CreateTemporary(path.c_str(), temporary) : nullptr);
   if (!file) {
-    Trace::Error("Could not write %s", temporary.c_str());
-    return Result("Could not write " + temporary);
+    Trace::Error("Could not create a temporary file beside %s", path.c_str());
+    return Result("Could not write " + path);
   }
   int written = file->Write(text.data(), 1, static_cast<int>(text.size()));
   I_File* raw = file.release();
@@ -129,35 +127,72 @@ Result PersistencyService::Save(const Path& target) {
 bool PersistencyService::Load() { return Load(Path(kSaveFile)); }
 
 bool PersistencyService::Load(const Path& source) {
-  std::vector<char> data;
-  if (!ReadFile(source.GetPath(), data)) {
+  std::string reason;
+  return Load(source, reason);
+}
+
+bool PersistencyService::Load(const Path& source, std::string& reason) {
+  reason.clear();
+  std::string data;
+  std::string path = source.GetPath();
+  if (!FileSystemService::ReadFile(path.c_str(), kMaxDocumentSize, data, &reason)) {
+    if (reason == kNoSuchFile) {
+      reason.clear();
+    } else {
+      Trace::Error("Could not read %s: %s", path.c_str(), reason.c_str());
+    }
     return false;
   }
-  return LoadFromMemory(data.data(), data.size() - 1);
+  return LoadFromMemory(data.data(), data.size(), reason);
 }
 
 bool PersistencyService::LoadFromMemory(const char* data, size_t size) {
+  std::string reason;
+  return LoadFromMemory(data, size, reason);
+}
+
+bool PersistencyService::LoadFromMemory(const char* data, size_t size, std::string& reason) {
+  reason.clear();
+  auto refuse = [&](const std::string& why) {
+    Trace::Error("Refusing the save file: %s", why.c_str());
+    reason = why;
+    return false;
+  };
+  if (size > kMaxDocumentSize) {
+    return refuse("the save file is larger than 16 MiB");
+  }
   PersistencyDocument document;
-  if (document.Parse(data, size) != tinyxml2::XML_SUCCESS) {
-    // Not XML: try the compressed form.
+  // Nothing is parsed before its nodes are counted: the parsed tree is what grows.
+  bool plainTooLarge = CountNodes(data, size) > kMaxDocumentNodes;
+  if (plainTooLarge || document.Parse(data, size) != tinyxml2::XML_SUCCESS) {
+    // Not XML (or not XML that may be parsed): try the compressed form.
     std::string plain;
     if (!Decompress(reinterpret_cast<const unsigned char*>(data), size, plain)) {
+      if (plainTooLarge) {
+        return refuse(TooManyNodes());
+      }
       Trace::Error("could not find master node");
+      reason = "the save file is neither XML nor a valid compressed save";
       return false;
+    }
+    if (CountNodes(plain.data(), plain.size()) > kMaxDocumentNodes) {
+      return refuse(TooManyNodes());
     }
     document.Clear();
     if (document.Parse(plain.data(), plain.size()) != tinyxml2::XML_SUCCESS) {
       Trace::Error("could not find master node");
+      reason = "the save file is not valid XML";
       return false;
     }
   }
-  return RestoreDocument(document);
+  return RestoreDocument(document, reason);
 }
 
-bool PersistencyService::RestoreDocument(PersistencyDocument& document) {
+bool PersistencyService::RestoreDocument(PersistencyDocument& document, std::string& reason) {
   tinyxml2::XMLElement* root = document.FirstChildElement("VELMORA");
   if (root == nullptr) {
     Trace::Error("could not find master node");
+    reason = "the save file has no VELMORA element";
     return false;
   }
   for (tinyxml2::XMLElement* section = root->FirstChildElement(); section != nullptr;
@@ -282,6 +317,33 @@ int ReadHexId(const char* text) {
 }
 
 size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, size_t capacity) {
+  // First every hexadecimal block is checked, so that a refused element writes nothing.
+  int index = 0;
+  for (tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement(), index++) {
+    const char* text = child->Attribute("VALUE") == nullptr ? child->GetText() : nullptr;
+    if (text == nullptr) {
+      continue;
+    }
+    size_t digits = 0;
+    for (const char* c = text; *c != '\0'; c++) {
+      if (IsBlank(*c)) {
+        continue;
+      }
+      if (HexDigit(*c) < 0) {
+        Trace::Error("Refusing %s: block %d holds '%c', which is not a hexadecimal digit",
+                     element->Name(), index, *c);
+        return 0;
+      }
+      digits++;
+    }
+    if (digits % 2 != 0) {
+      Trace::Error("Refusing %s: block %d has an odd number of hexadecimal digits",
+                   element->Name(), index);
+      return 0;
+    }
+  }
+
   size_t written = 0;
   bool overflow = false;
   for (tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
@@ -303,13 +365,21 @@ size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, s
     if (text == nullptr) {
       continue;
     }
-    for (size_t i = 0; text[i] != '\0' && text[i + 1] != '\0'; i += 2) {
+    int high = -1;
+    for (const char* c = text; *c != '\0'; c++) {
+      if (IsBlank(*c)) {
+        continue;
+      }
+      if (high < 0) {
+        high = HexDigit(*c);
+        continue;
+      }
       if (written >= capacity) {
         overflow = true;
         break;
       }
-      destination[written++] =
-          static_cast<unsigned char>(HexDigit(text[i]) << 4 | HexDigit(text[i + 1]));
+      destination[written++] = static_cast<unsigned char>(high << 4 | HexDigit(*c));
+      high = -1;
     }
   }
   if (overflow) {

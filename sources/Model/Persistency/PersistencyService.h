@@ -31,8 +31,12 @@ public:
   // Loads "project:mofusav.dat"; false when it is missing, cannot be decoded or has no root.
   bool Load();
   bool Load(const Path& source);
+  // The same; on failure reason says why. It stays empty for a save file that is not there,
+  // the one failure that is no error (a new project).
+  bool Load(const Path& source, std::string& reason);
   // Loads a save file already in memory (plain or compressed form).
   bool LoadFromMemory(const char* data, size_t size);
+  bool LoadFromMemory(const char* data, size_t size, std::string& reason);
 
   // The save file as text, as Save writes it.
   std::string SaveToString();
@@ -42,10 +46,17 @@ public:
   // the announced length, an announced length above the limit, or a truncated stream.
   static bool Decompress(const unsigned char* data, size_t size, std::string& output);
 
-  static constexpr uint32_t kMaxDocumentSize = 64u * 1024u * 1024u;
+  // Bounds on what a load reads, so that a hostile or damaged file cannot take the memory of
+  // the machine: a full project (every song row, chain, phrase, table and instrument used)
+  // saves about 400 KB in about 12 000 elements. A save file, and the document that its
+  // compressed form announces, may hold at most 16 MiB; the document at most 250 000
+  // elements and attributes together, counted on its text before it is parsed (the parsed
+  // tree takes about a hundred bytes for each).
+  static constexpr uint32_t kMaxDocumentSize = 16u * 1024u * 1024u;
+  static constexpr size_t kMaxDocumentNodes = 250000;
 
 private:
-  bool RestoreDocument(PersistencyDocument& document);
+  bool RestoreDocument(PersistencyDocument& document, std::string& reason);
 };
 
 // Writes length bytes as "DATA" blocks of 64 under a new element named name.
@@ -54,5 +65,8 @@ void SaveBlock(tinyxml2::XMLElement* parent, const char* name, const unsigned ch
 // An "ID" attribute of the save file: two upper-case hexadecimal digits; -1 for anything else.
 int ReadHexId(const char* text);
 // Decodes the children of element into destination, contiguously, stopping at capacity.
-// Returns the number of bytes written.
+// Returns the number of bytes written. Whitespace inside a hexadecimal block is skipped; a
+// block with any other character that is not a hexadecimal digit, or with an odd number of
+// digits, cannot be decoded without shifting every byte after it: the whole element is then
+// refused with an error naming it, the destination keeps what it held and 0 is returned.
 size_t RestoreBlock(tinyxml2::XMLElement* element, unsigned char* destination, size_t capacity);

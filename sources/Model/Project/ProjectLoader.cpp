@@ -27,15 +27,22 @@ ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
   WatchedVariable::Disable();
   Path saveFile("project:mofusav.dat");
   bool exists = saveFile.Exists();
-  bool loaded = persistency->Load(saveFile);
-  if (exists && !loaded) {
+  std::string reason;
+  bool loaded = persistency->Load(saveFile, reason);
+  // Only a save file that is not there makes a new project: one that is there but cannot be
+  // read (a folder, a FIFO, too large, damaged) would be overwritten by the first save.
+  if (!loaded && (exists || !reason.empty())) {
     WatchedVariable::Enable();
     std::string path = saveFile.GetPath();
-    Trace::Error("Could not read the save file %s", path.c_str());
+    std::string message = "Could not read the save file " + path;
+    if (!reason.empty()) {
+      message += ": " + reason;
+    }
+    Trace::Error("%s", message.c_str());
     project.reset();
     SamplePool::GetInstance()->Reset();
     TableHolder::GetInstance()->Reset();
-    outcome.result = Result("Could not read the save file " + path);
+    outcome.result = Result(message);
     return outcome;
   }
   if (!loaded) {

@@ -87,10 +87,12 @@ bool WavFile::Fail(const std::string& message, std::string* reason) {
 
 WavFile* WavFile::Open(const char* path, std::string* reason) {
   FileSystem* fs = FileSystem::GetInstance();
-  I_File* file = fs != nullptr ? fs->Open(path, "r") : nullptr;
+  std::string why;
+  I_File* file = fs != nullptr ? fs->Open(path, "r", &why) : nullptr;
   if (file == nullptr) {
     if (reason != nullptr) {
-      *reason = "Could not open file";
+      // A folder or a FIFO named like a sample is listed as what it is.
+      *reason = why == kNotARegularFile ? kNotARegularFile : "Could not open file";
     }
     return nullptr;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class Path;
 
@@ -37,11 +38,28 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<I_File, FileCloser>;
 
+// Why Open refuses a folder, a FIFO, a device or a socket: reading one could block for ever
+// (a FIFO without writer) or read something that is no file at all.
+constexpr const char* kNotARegularFile = "not a regular file";
+// Why Open fails on a path where nothing is (a dangling link included).
+constexpr const char* kNoSuchFile = "no such file";
+
 class FileSystem : public T_Factory<FileSystem> {
 public:
   virtual ~FileSystem() = default;
-  // mode "r" reads, "w" creates or empties; none when the file cannot be opened.
-  virtual I_File* Open(const char* path, const char* mode) = 0;
+  // mode "r" reads, "w" creates or empties; none when the file cannot be opened. Only
+  // regular files open: anything else fails with kNotARegularFile, without blocking. When
+  // reason is given it receives why the open failed.
+  virtual I_File* Open(const char* path, const char* mode, std::string* reason = nullptr) = 0;
+  // Creates a new, empty file for writing in the folder of path, named path followed by a
+  // dot and random characters, and puts its real path in name. It never opens a file or a
+  // link that is already there, so nothing placed beside path can redirect the writing.
+  // none when no such file could be made.
+  virtual I_File* CreateTemporary(const char* path, std::string& name) {
+    (void)path;
+    name.clear();
+    return nullptr;
+  }
   virtual I_Dir* OpenDir(const char* path) = 0;
   virtual Result MakeDir(const char* path) = 0;
   virtual void Delete(const char* path) = 0;
@@ -58,4 +76,9 @@ namespace FileSystemService {
 // Copies source to destination; false on failure. The destination is not touched when the
 // source cannot be opened.
 bool Copy(const Path& source, const Path& destination);
+
+// Reads the whole regular file at a resolved path into data. False when it cannot be opened
+// or read, or when it holds more than limit bytes; reason then says why (kNoSuchFile for a
+// file that is not there, so callers can tell a missing file from a bad one).
+bool ReadFile(const char* path, size_t limit, std::string& data, std::string* reason = nullptr);
 } // namespace FileSystemService

@@ -43,3 +43,49 @@ bool FileSystemService::Copy(const Path& source, const Path& destination) {
   delete written;
   return ok;
 }
+
+bool FileSystemService::ReadFile(const char* path, size_t limit, std::string& data,
+                                 std::string* reason) {
+  data.clear();
+  FileSystem* fs = FileSystem::GetInstance();
+  if (fs == nullptr) {
+    if (reason != nullptr) {
+      *reason = "no file system";
+    }
+    return false;
+  }
+  FileHandle file(fs->Open(path, "r", reason));
+  if (!file) {
+    return false;
+  }
+  auto tooLarge = [&] {
+    data.clear();
+    if (reason != nullptr) {
+      *reason = "larger than " + std::to_string(limit) + " bytes";
+    }
+    return false;
+  };
+  file->Seek(0, 2);
+  long size = file->Tell();
+  file->Seek(0, 0);
+  if (size > 0 && static_cast<unsigned long>(size) > limit) {
+    return tooLarge();
+  }
+  if (size > 0) {
+    data.reserve(static_cast<size_t>(size));
+  }
+  // The size is only a hint: a file that grows meanwhile, or one that reports no size, is
+  // read to its end, but never beyond the limit.
+  char buffer[4096];
+  while (true) {
+    int count = file->Read(buffer, 1, sizeof(buffer));
+    if (count <= 0) {
+      break;
+    }
+    if (data.size() + static_cast<size_t>(count) > limit) {
+      return tooLarge();
+    }
+    data.append(buffer, static_cast<size_t>(count));
+  }
+  return true;
+}

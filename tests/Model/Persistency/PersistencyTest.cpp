@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -151,7 +153,7 @@ TEST(SaveBlock, UniformBlocksAreShortAndOthersHex) {
 TEST(RestoreBlock, MixesFormsAndStopsAtTheDestinationSize) {
   tinyxml2::XMLDocument document;
   document.Parse("<B><DATA VALUE='255' LENGTH='10'/><DATA>0102</DATA><DATA/>"
-                 "<DATA>aBf</DATA><OTHER>03</OTHER></B>");
+                 "<DATA>aB</DATA><OTHER>03</OTHER></B>");
   unsigned char destination[20];
   std::fill(std::begin(destination), std::end(destination), 0x55);
   size_t written = RestoreBlock(document.FirstChildElement(), destination, 20);
@@ -176,6 +178,45 @@ TEST(RestoreBlock, MixesFormsAndStopsAtTheDestinationSize) {
   EXPECT_EQ(small[4], 0x03);
   EXPECT_EQ(small[5], 0x77);
   EXPECT_TRUE(capture.Has("[*ERROR*] B holds more than its 5 bytes"));
+}
+
+// Hexadecimal text is read without its whitespace, so a re-indented file restores the same
+// bytes; a block that cannot be read as whole bytes refuses its element, which keeps what it
+// held, since reading on would shift every later byte.
+TEST(RestoreBlock, SkipsWhitespaceAndRefusesBlocksThatAreNotWholeHexadecimalBytes) {
+  struct {
+    const char* blocks;
+    std::vector<unsigned char> expected; // empty: refused
+    const char* error;
+  } cases[] = {
+      {"<DATA>0102</DATA><DATA>0304</DATA>", {1, 2, 3, 4}, nullptr},
+      {"<DATA>\n    01 02\t03\r\n    04\n  </DATA>", {1, 2, 3, 4}, nullptr},
+      {"<DATA>0</DATA><DATA>102</DATA>", {}, "Refusing NOTES: block 0 has an odd number"},
+      {"<DATA>01</DATA><DATA>020</DATA>", {}, "Refusing NOTES: block 1 has an odd number"},
+      {"<DATA>01</DATA><DATA>0G</DATA>", {}, "Refusing NOTES: block 1 holds 'G'"},
+      {"<DATA>01-2</DATA>", {}, "Refusing NOTES: block 0 holds '-'"},
+      {"<DATA VALUE='7' LENGTH='2'/><DATA>0x01</DATA>", {}, "holds 'x'"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.blocks);
+    PersistencyDocument document;
+    ASSERT_EQ(document.Parse((std::string("<NOTES>") + c.blocks + "</NOTES>").c_str()),
+              tinyxml2::XML_SUCCESS);
+    std::vector<unsigned char> destination(4, 0xEE);
+    Capture capture;
+    Trace::Logger* previous = Trace::GetInstance()->SetLogger(&capture);
+    size_t written = RestoreBlock(document.FirstChildElement(), destination.data(), 4);
+    Trace::GetInstance()->SetLogger(previous);
+    if (c.error == nullptr) {
+      EXPECT_EQ(written, c.expected.size());
+      EXPECT_EQ(destination, c.expected);
+      EXPECT_TRUE(capture.lines.empty());
+    } else {
+      EXPECT_EQ(written, 0u);
+      EXPECT_EQ(destination, std::vector<unsigned char>(4, 0xEE)) << "a refused element writes nothing";
+      EXPECT_TRUE(capture.Has(c.error)) << (capture.lines.empty() ? "" : capture.lines[0]);
+    }
+  }
 }
 
 std::string Compressed(uint32_t length, const std::vector<unsigned char>& stream) {
@@ -215,7 +256,7 @@ TEST(Decompress, RejectsDamagedStreams) {
       {"zero offset", Compressed(4, {0x7E, 0x41, 0x7E, 0x03, 0x00})},
       {"past the announced length", Compressed(3, {0x7E, 0x41, 0x42, 0x43, 0x44})},
       {"reference past the announced length", Compressed(4, {0x7E, 0x41, 0x7E, 0x09, 0x01})},
-      {"over 64 MiB", Compressed(0x04000001, {0x7E, 0x41})},
+      {"over 16 MiB", Compressed(0x01000001, {0x7E, 0x41})},
       {"marker at the end", Compressed(2, {0x7E, 0x41, 0x7E})},
       {"number cut short", Compressed(9, {0x7E, 0x41, 0x7E, 0x85})},
       {"endless number", Compressed(9, {0x7E, 0x41, 0x7E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01})},
@@ -227,7 +268,7 @@ TEST(Decompress, RejectsDamagedStreams) {
     EXPECT_FALSE(Decode(c.data, out)) << c.what;
   }
   Trace::GetInstance()->SetLogger(previous);
-  EXPECT_TRUE(capture.Has("could not allocate space for 67108865 bytes"));
+  EXPECT_TRUE(capture.Has("could not allocate space for 16777217 bytes"));
 }
 
 TEST_F(PersistencyFixture, SavesSectionsInRegistrationOrderAndRestoresInAnyOrder) {
@@ -284,22 +325,6 @@ TEST_F(PersistencyFixture, LoadsTheCompressedForm) {
   EXPECT_EQ(only.bytes, (std::vector<unsigned char>{0xAB, 0xAB}));
 }
 
-TEST_F(PersistencyFixture, FailedSaveKeepsThePreviousFileAndSaysWhy) {
-  Section only("ONLY", 4);
-  Write("previous save");
-  // A folder where the temporary file would go makes the write fail, even for root.
-  ASSERT_EQ(mkdir((SaveFile() + ".tmp").c_str(), 0700), 0);
-  Result result = service().Save();
-  EXPECT_TRUE(result.Failed());
-  EXPECT_NE(result.GetDescription().find("mofusav.dat"), std::string::npos);
-  EXPECT_EQ(Read(), "previous save");
-  rmdir((SaveFile() + ".tmp").c_str());
-
-  ASSERT_TRUE(service().Save().Succeeded());
-  EXPECT_NE(Read().find("<ONLY"), std::string::npos);
-  EXPECT_FALSE(Path(SaveFile() + ".tmp").Exists());
-}
-
 // A file system whose files accept every write but fail to reach the device, as a full
 // memory card does.
 struct FullDevice : UnixFileSystem {
@@ -316,23 +341,111 @@ struct FullDevice : UnixFileSystem {
     }
     std::unique_ptr<I_File> inner;
   };
-  I_File* Open(const char* path, const char* mode) override {
-    I_File* file = UnixFileSystem::Open(path, mode);
+  I_File* Open(const char* path, const char* mode, std::string* reason) override {
+    I_File* file = UnixFileSystem::Open(path, mode, reason);
     return file != nullptr && mode[0] == 'w' ? new FailingFile(file) : file;
   }
+  I_File* CreateTemporary(const char* path, std::string& name) override {
+    if (!creates) {
+      name.clear();
+      return nullptr;
+    }
+    I_File* file = UnixFileSystem::CreateTemporary(path, name);
+    return file != nullptr ? new FailingFile(file) : nullptr;
+  }
+  bool creates = true;
 };
 
-TEST_F(PersistencyFixture, WriteThatDoesNotReachTheDeviceIsAFailure) {
+// Names in the folder other than the save file itself: a failed save leaves none behind.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<I_Dir> dir(FileSystem::GetInstance()->OpenDir(folder.c_str()));
+  dir->GetContent("*");
+  for (auto* node = dir->Head(); node != nullptr; node = node->next) {
+    std::string name = node->item->GetName();
+    if (name != "." && name != ".." && name != "mofusav.dat") {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+TEST_F(PersistencyFixture, FailedSavesKeepThePreviousFileAndLeaveNothingBehind) {
   Section only("ONLY", 4);
-  Write("previous save");
   FileSystem* real = FileSystem::GetInstance();
   FullDevice full;
-  FileSystem::Install(&full);
-  Result result = service().Save();
-  FileSystem::Install(real);
-  EXPECT_TRUE(result.Failed());
-  EXPECT_EQ(Read(), "previous save");
-  EXPECT_FALSE(Path(SaveFile() + ".tmp").Exists());
+  struct {
+    const char* what;
+    bool creates;
+  } cases[] = {
+      {"no temporary file can be made", false},
+      {"the data does not reach the device", true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("previous save");
+    full.creates = c.creates;
+    FileSystem::Install(&full);
+    Result result = service().Save();
+    FileSystem::Install(real);
+    EXPECT_TRUE(result.Failed());
+    EXPECT_NE(result.GetDescription().find("mofusav.dat"), std::string::npos);
+    EXPECT_EQ(Read(), "previous save");
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+  }
+  ASSERT_TRUE(service().Save().Succeeded());
+  EXPECT_NE(Read().find("<ONLY"), std::string::npos);
+  EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+}
+
+// Whatever waits at the names a save might write first - a file, a link to a file outside
+// the project, a dangling link, a folder - is neither followed nor written through.
+TEST_F(PersistencyFixture, TheTemporaryFileIsNewAndNoLinkIsFollowed) {
+  Section only("ONLY", 4);
+  std::string outside = folder + "-outside";
+  std::ofstream(outside) << "not yours";
+  std::string tmp = SaveFile() + ".tmp";
+  struct {
+    const char* what;
+    std::function<void()> place;
+  } cases[] = {
+      {"a file", [&] { std::ofstream(tmp) << "left over"; }},
+      {"a link to a file outside", [&] { ASSERT_EQ(symlink(outside.c_str(), tmp.c_str()), 0); }},
+      {"a dangling link",
+       [&] { ASSERT_EQ(symlink((folder + "/nowhere").c_str(), tmp.c_str()), 0); }},
+      {"a folder", [&] { ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string command = "rm -rf '" + tmp + "' '" + folder + "/nowhere'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    c.place();
+    Write("previous save");
+    ASSERT_TRUE(service().Save().Succeeded());
+    EXPECT_NE(Read().find("<ONLY"), std::string::npos);
+    std::ifstream in(outside);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "not yours");
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{"mofusav.dat.tmp"});
+    struct stat info;
+    EXPECT_EQ(lstat((folder + "/nowhere").c_str(), &info), -1) << "the dangling link's target was made";
+  }
+  std::remove(outside.c_str());
+
+  // The save file itself as a link: the link is replaced, its target left alone.
+  std::string command = "rm -rf '" + tmp + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  std::remove(SaveFile().c_str());
+  std::ofstream(outside) << "not yours";
+  ASSERT_EQ(symlink(outside.c_str(), SaveFile().c_str()), 0);
+  ASSERT_TRUE(service().Save().Succeeded());
+  struct stat info;
+  ASSERT_EQ(lstat(SaveFile().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  std::ifstream in(outside);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "not yours");
+  std::remove(outside.c_str());
 }
 
 } // namespace
