@@ -370,6 +370,74 @@ std::vector<std::string> Leftovers(const std::string& folder) {
   return names;
 }
 
+// Files that would take the machine's memory: refused with the cap they break before the
+// document is built, whether plain or compressed.
+TEST_F(PersistencyFixture, OversizedAndBombSaveFilesAreRefusedBeforeTheyAreParsed) {
+  Section only("ONLY", 4);
+  auto repeat = [](const std::string& text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; i++) {
+      out += text;
+    }
+    return out;
+  };
+  // A compressed stream of prefix, one unit, and one back reference repeating the unit up to
+  // length bytes: a few dozen bytes on disk.
+  auto bomb = [](const std::string& prefix, const std::string& unit, uint32_t length) {
+    std::vector<unsigned char> stream = {0x7E};
+    stream.insert(stream.end(), prefix.begin(), prefix.end());
+    stream.insert(stream.end(), unit.begin(), unit.end());
+    uint32_t count = length - static_cast<uint32_t>(prefix.size() + unit.size());
+    std::vector<unsigned char> number;
+    for (uint32_t v = count; ; v >>= 7) {
+      number.insert(number.begin(), static_cast<unsigned char>(v & 0x7F));
+      if (v < 0x80) {
+        break;
+      }
+    }
+    for (size_t i = 0; i + 1 < number.size(); i++) {
+      number[i] |= 0x80;
+    }
+    stream.push_back(0x7E);
+    stream.insert(stream.end(), number.begin(), number.end());
+    stream.push_back(static_cast<unsigned char>(unit.size()));
+    return Compressed(length, stream);
+  };
+  const std::string open = "<VELMORA><ONLY>";
+  struct {
+    const char* what;
+    std::string file;
+    const char* reason; // empty: loads
+  } cases[] = {
+      {"a plain file one byte over 16 MiB", std::string(16 * 1024 * 1024 + 1, ' '),
+       "larger than 16777216 bytes"},
+      {"300 000 empty elements", open + repeat("<a/>", 300000) + "</ONLY></VELMORA>",
+       "holds more than 250000 elements"},
+      {"300 000 attributes", open + "<a" + repeat(" b=''", 300000) + "/></ONLY></VELMORA>",
+       "holds more than 250000 elements"},
+      {"a compressed bomb of elements", bomb(open, "<a/>", 16 * 1024 * 1024),
+       "holds more than 250000 elements"},
+      {"a compressed bomb announcing 64 MiB", bomb(open, "<a/>", 64 * 1024 * 1024),
+       "neither XML nor a valid compressed save"},
+      {"200 000 elements, within the caps",
+       open + repeat("<a/>", 200000) + "</ONLY></VELMORA>", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file);
+    std::string reason;
+    bool loaded = service().Load(Path(SaveFile()), reason);
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(loaded) << reason;
+    } else {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+  }
+  EXPECT_EQ(only.restores, 1);
+}
+
 TEST_F(PersistencyFixture, FailedSavesKeepThePreviousFileAndLeaveNothingBehind) {
   Section only("ONLY", 4);
   FileSystem* real = FileSystem::GetInstance();
@@ -396,6 +464,50 @@ TEST_F(PersistencyFixture, FailedSavesKeepThePreviousFileAndLeaveNothingBehind) 
   ASSERT_TRUE(service().Save().Succeeded());
   EXPECT_NE(Read().find("<ONLY"), std::string::npos);
   EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+}
+
+// A real full file system: a small tmpfs, filled up, under the project folder. Mounting needs
+// root; elsewhere the test is skipped and says so.
+TEST_F(PersistencyFixture, ASaveOntoAFullFileSystemFailsAndKeepsThePreviousFile) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs for a full file system needs root";
+  }
+  std::string mount = folder + "/card";
+  ASSERT_EQ(mkdir(mount.c_str(), 0700), 0);
+  std::string command = "mount -t tmpfs -o size=64k tmpfs '" + mount + "' 2>/dev/null";
+  if (system(command.c_str()) != 0) {
+    GTEST_SKIP() << "could not mount a tmpfs (no mount permission in this environment)";
+  }
+  // Unmounted however the test ends.
+  struct Unmount {
+    ~Unmount() {
+      std::string command = "umount '" + path + "'";
+      EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string path;
+  } unmount{mount};
+  Path::SetAlias("project", mount.c_str());
+  {
+    Section large("LARGE", 48 * 1024);
+    for (size_t i = 0; i < large.bytes.size(); i++) {
+      large.bytes[i] = static_cast<unsigned char>(i * 37 + i / 256);
+    }
+    std::ofstream(mount + "/mofusav.dat") << "previous save";
+    // Fill what is left, whatever the tmpfs's own overhead.
+    std::ofstream filler(mount + "/filler", std::ios::binary);
+    std::string block(1024, 'f');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); i++) {
+    }
+    filler.close();
+    Result result = service().Save();
+    EXPECT_TRUE(result.Failed());
+    std::ifstream in(mount + "/mofusav.dat");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "previous save");
+    std::vector<std::string> left = Leftovers(mount);
+    EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "the temporary file is removed";
+  }
+  Path::SetAlias("project", folder.c_str());
 }
 
 // Whatever waits at the names a save might write first - a file, a link to a file outside
