@@ -16,14 +16,11 @@ Audio::Audio(const AudioSettings& settings) : T_SimpleList<AudioOut>(true), sett
   if (value != nullptr) {
     settings_.audioDevice = value;
   }
-  value = config->GetValue("AUDIOBUFFERSIZE");
-  if (value != nullptr) {
-    settings_.bufferSize = NumberText::ToInt(value);
-  }
-  value = config->GetValue("AUDIOPREBUFFERCOUNT");
-  if (value != nullptr) {
-    settings_.preBufferCount = NumberText::ToInt(value);
-  }
+  // Device blocks of 64 to 4096 frames (the device takes a 16-bit count); fewer silent
+  // blocks ahead than the ring of queued ticks holds.
+  settings_.bufferSize = config->GetIntValue("AUDIOBUFFERSIZE", settings_.bufferSize, 64, 4096);
+  settings_.preBufferCount =
+      config->GetIntValue("AUDIOPREBUFFERCOUNT", settings_.preBufferCount, 0, 40);
   Trace::Log("AUDIO", "Audio object initialised with");
   Trace::Log("AUDIO", "Api:%s", settings_.audioAPI.c_str());
   Trace::Log("AUDIO", "Device:%s", settings_.audioDevice.c_str());

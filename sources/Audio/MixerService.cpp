@@ -9,6 +9,7 @@
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -145,7 +146,11 @@ MixBus* MixerService::GetBus(int index) {
 }
 
 void MixerService::SetMasterVolume(int percent) {
-  const int gain = percent * 327;
+  // The percentage comes from the project; a product past 32 bits is held at the range.
+  const int64_t product = static_cast<int64_t>(percent) * 327;
+  const int gain = static_cast<int>(product > INT32_MAX ? INT32_MAX
+                                    : product < INT32_MIN ? INT32_MIN
+                                                          : product);
   for (MixBus& bus : buses_) {
     bus.SetVolume(gain);
   }

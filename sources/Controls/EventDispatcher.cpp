@@ -17,12 +17,10 @@ int32_t Now() {
 
 EventDispatcher::EventDispatcher() {
   Config* config = Config::GetInstance();
-  if (const char* delay = config->GetValue("KEYDELAY")) {
-    keyDelay_ = NumberText::ToInt(delay);
-  }
-  if (const char* repeat = config->GetValue("KEYREPEAT")) {
-    keyRepeat_ = NumberText::ToInt(repeat);
-  }
+  // Milliseconds; a minute is longer than any wanted delay, and every value within it
+  // converts to the timer's float period and back exactly.
+  keyDelay_ = config->GetIntValue("KEYDELAY", keyDelay_, 0, kMaxKeyPeriod);
+  keyRepeat_ = config->GetIntValue("KEYREPEAT", keyRepeat_, 0, kMaxKeyPeriod);
   if (TimerService* service = TimerService::GetInstance()) {
     timer_.reset(service->CreateTimer());
   }

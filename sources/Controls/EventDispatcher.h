@@ -40,6 +40,7 @@ public:
 private:
   I_WindowEventTarget* window_ = nullptr;
   std::atomic<uint32_t> held_{0};
+  static constexpr int kMaxKeyPeriod = 60000;
   int keyDelay_ = 500;
   int keyRepeat_ = 30;
   std::unique_ptr<I_Timer> timer_;

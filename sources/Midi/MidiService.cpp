@@ -8,8 +8,8 @@
 
 MidiService::MidiService() {
   Config* config = Config::GetInstance();
-  const char* delay = config->GetValue("MIDIDELAY");
-  delay_ = delay != nullptr ? NumberText::ToInt(delay) : 1;
+  // Ticks of delay; more than a few seconds of them is no delay anyone wants.
+  delay_ = config->GetIntValue("MIDIDELAY", 1, 0, 1000);
   const char* sync = config->GetValue("MIDISENDSYNC");
   sendSync_ = sync == nullptr || std::strcmp(sync, "YES") == 0;
 }

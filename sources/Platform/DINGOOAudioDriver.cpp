@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 DINGOOAudioDriver::DINGOOAudioDriver(const AudioSettings& settings) : SDLAudioDriver(settings) {
-  const char* volume = Config::GetInstance()->GetValue("VOLUME");
-  volume_ = volume != nullptr ? NumberText::ToInt(volume) : 65;
+  // The OSS mixer's volume is a percentage.
+  volume_ = Config::GetInstance()->GetIntValue("VOLUME", 65, 0, 100);
 }
 
 DINGOOAudioDriver::~DINGOOAudioDriver() {

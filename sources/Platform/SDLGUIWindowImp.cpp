@@ -38,9 +38,7 @@ SDLGUIWindowImp::SDLGUIWindowImp(const WindowParams& params)
   if (std::strcmp(driver, "fbcon") == 0) {
     directScreen_ = true;
   }
-  if (const char* mult = config->GetValue("SCREENMULT")) {
-    multiplier_ = std::clamp(NumberText::ToInt(mult), 1, kMaxMultiplier);
-  }
+  multiplier_ = config->GetIntValue("SCREENMULT", multiplier_, 1, kMaxMultiplier);
 
   Trace::Log("DISPLAY", "Creating SDL Window (%d,%d)", kScreenWidth, kScreenHeight);
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {

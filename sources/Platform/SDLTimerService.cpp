@@ -1,11 +1,13 @@
 #include "Platform/SDLTimerService.h"
 
+#include "Foundation/NumberText.h"
 #include "System/System.h"
 
 SDLTimer::~SDLTimer() { Stop(); }
 
 void SDLTimer::SetPeriod(float milliseconds) {
-  period_ = static_cast<float>(static_cast<int>(milliseconds));
+  // Whole milliseconds; a period beyond the integers saturates instead of being undefined.
+  period_ = static_cast<float>(NumberText::TruncateToInt(milliseconds));
 }
 
 bool SDLTimer::Start() {

@@ -353,10 +353,12 @@ void Player::TriggerNote(int channel) {
     std::snprintf(instrumentText_[channel], sizeof(instrumentText_[channel]), "%02X",
                   stepInstrument);
 
-    const int note =
-        (stepNote + ChainTranspose(context.chainPlayed[channel], context.chainPlayRow[channel]) +
-         project_->GetTranspose()) &
-        0xFF;
+    // Summed as unsigned, which wraps by definition: only the low byte counts.
+    const int note = static_cast<int>(
+        (static_cast<unsigned>(stepNote) +
+         ChainTranspose(context.chainPlayed[channel], context.chainPlayRow[channel]) +
+         static_cast<unsigned>(project_->GetTranspose())) &
+        0xFFu);
     if (note & 0x80) {
       Trace::Error("Note outside range: %02x", note);
     } else {

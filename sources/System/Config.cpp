@@ -1,5 +1,6 @@
 #include "System/Config.h"
 
+#include "Foundation/NumberText.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 
@@ -66,6 +67,20 @@ const char* Config::GetValue(const char* key) {
   }
   const char* value = variable->GetString();
   Trace::Log("CONFIG", "Got value for %s=%s", key, value);
+  return value;
+}
+
+int Config::GetIntValue(const char* key, int fallback, int min, int max) {
+  const char* text = GetValue(key);
+  if (text == nullptr) {
+    return fallback;
+  }
+  int value = NumberText::ToInt(text);
+  if (value < min || value > max) {
+    int held = value < min ? min : max;
+    Trace::Log("CONFIG", "%s=%s is outside %d-%d; using %d", key, text, min, max, held);
+    return held;
+  }
   return value;
 }
 

@@ -11,6 +11,10 @@ public:
 
   // The text of a key, or none. Logs the value found under "CONFIG".
   const char* GetValue(const char* key);
+  // A numeric key read as a decimal integer and held within min and max (a value outside is
+  // logged and replaced by the nearer end), or fallback when the key is absent. Every
+  // numeric key is read this way, so no value from the file reaches its user unchecked.
+  int GetIntValue(const char* key, int fallback, int min, int max);
   void ProcessArguments(int argc, char** argv);
 
   // Reads a configuration document from memory; used by the constructor and by the fuzzer.

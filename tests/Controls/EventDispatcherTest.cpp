@@ -94,6 +94,27 @@ TEST_F(EventDispatcherTest, ConfiguredDelayAndRepeat) {
   EXPECT_EQ(Times(KEY_PRESSED, 1), (std::vector<int32_t>{0, 250, 310, 370, 430, 490}));
 }
 
+// Values the timer's float period could not carry back to an integer are held at a minute,
+// negative ones at 0.
+TEST_F(EventDispatcherTest, OutOfRangeDelaysAreHeldWithinAMinute) {
+  struct {
+    const char* delay;
+    const char* repeat;
+    int heldDelay;
+    int heldRepeat;
+  } cases[] = {
+      {"2147483647", "99999999999", 60000, 60000},
+      {"-2147483648", "-5", 0, 0},
+      {"60000", "0", 60000, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.delay);
+    EventDispatcher& dispatcher = Make(c.delay, c.repeat);
+    EXPECT_EQ(dispatcher.GetKeyDelay(), c.heldDelay);
+    EXPECT_EQ(dispatcher.GetKeyRepeat(), c.heldRepeat);
+  }
+}
+
 TEST_F(EventDispatcherTest, RepeatOfZeroRepeatsOnceAfterTheDelay) {
   EventDispatcher& dispatcher = Make("500", "0");
   dispatcher.Execute(FourCC("EVLF"), 1.0f);

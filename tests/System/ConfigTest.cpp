@@ -84,6 +84,19 @@ TEST_F(ConfigFixture, ArgumentsOverrideTheFirstKeyOrAddNewOnes) {
   EXPECT_EQ(inverts, 2);
 }
 
+TEST_F(ConfigFixture, NumericKeysAreHeldInTheirRange) {
+  Write("<CONFIG><LOW value='-2147483648'/><HIGH value='99999999999'/><IN value='250'/>"
+        "<TEXT value='abc'/></CONFIG>");
+  Config config;
+  struct {
+    const char* key;
+    int expected;
+  } cases[] = {{"LOW", 0}, {"HIGH", 60000}, {"IN", 250}, {"TEXT", 0}, {"ABSENT", 500}};
+  for (auto& c : cases) {
+    EXPECT_EQ(config.GetIntValue(c.key, 500, 0, 60000), c.expected) << c.key;
+  }
+}
+
 TEST_F(ConfigFixture, ReadDocumentSurvivesGarbage) {
   Config config;
   const char garbage[] = "\x00\xff<CONFIG><<<>>";

@@ -9,11 +9,36 @@
 #include "Model/Samples/SamplePool.h"
 #include "System/Config.h"
 #include "Model/Persistency/PersistencyService.h"
+#include "Model/ValueRange.h"
 #include "System/Console/Trace.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <tinyxml2.h>
+
+namespace {
+
+// The ranges the instrument view edits in. The frame numbers "start", "loopstart" and "end"
+// depend on a sample that may be absent or replaced; the voice keeps its reads inside the
+// sample, so only what no sample can mean (a negative frame) is held. A table number outside
+// the store means no table.
+const ValueRange kSampleRanges[] = {
+    {SIP_VOLUME, 0, 255},       {SIP_CRUSH, 1, 16},          {SIP_CRUSHVOL, 0, 255},
+    {SIP_DOWNSMPL, 0, 8},       {SIP_ROOTNOTE, 0, 127},      {SIP_FINETUNE, 0, 255},
+    {SIP_PAN, 0, 254},          {SIP_FILTCUTOFF, 0, 255},    {SIP_FILTRESO, 0, 255},
+    {SIP_FILTMIX, 0, 255},      {SIP_ATTENUATE, 1, 255},     {SIP_START, 0, INT32_MAX},
+    {SIP_SLICES, 1, 255},       {SIP_LOOPSTART, 0, INT32_MAX}, {SIP_END, 0, INT32_MAX},
+    {SIP_TABLE, -1, 127, true, -1}, {SIP_FBTUNE, 0, 255},    {SIP_FBMIX, 0, 255},
+};
+const ValueRange kMidiRanges[] = {
+    {MIP_CHANNEL, 0, 15},
+    {MIP_NOTELENGTH, 0, 255},
+    {MIP_VOLUME, 0, 255},
+    {MIP_TABLE, -1, 127, true, -1},
+};
+
+} // namespace
 
 InstrumentBank::InstrumentBank() : Persistent(SectionName("INSTRUMENTBANK")) {
   // The legacy downsampling belongs to the project whose file asks for it.
@@ -191,6 +216,15 @@ void InstrumentBank::RestoreContent(tinyxml2::XMLElement* element) {
         volume->SetInt(drive->GetInt(), true);
         drive->SetInt(old, true);
       }
+    }
+
+    char owner[16];
+    std::snprintf(owner, sizeof(owner), "instrument %02X", id);
+    if (instrument->GetType() == IT_SAMPLE) {
+      HoldInRanges(*instrument, kSampleRanges, sizeof(kSampleRanges) / sizeof(kSampleRanges[0]),
+                   owner);
+    } else {
+      HoldInRanges(*instrument, kMidiRanges, sizeof(kMidiRanges) / sizeof(kMidiRanges[0]), owner);
     }
   }
 }

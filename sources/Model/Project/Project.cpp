@@ -11,6 +11,7 @@
 #include "Model/Status.h"
 #include "Model/Tables/Groove.h"
 #include "Model/Tables/TableHolder.h"
+#include "Model/ValueRange.h"
 #include "System/System.h"
 
 #include <tinyxml2.h>
@@ -233,7 +234,8 @@ void Project::RestoreContent(tinyxml2::XMLElement* element) {
   }
   const char* ratioText = element->Attribute("TABLERATIO");
   int ratio = ratioText != nullptr ? NumberText::ToInt(ratioText) : version < 33 ? 2 : 1;
-  SyncMaster::GetInstance()->SetTableRatio(ratio);
+  // A table tick every tick up to one in 255: beyond any use, well within the arithmetic.
+  SyncMaster::GetInstance()->SetTableRatio(HoldInRange(ratio, 1, 255, "table ratio"));
 
   for (tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
@@ -243,4 +245,20 @@ void Project::RestoreContent(tinyxml2::XMLElement* element) {
       variable->SetString(value != nullptr ? value : "", true);
     }
   }
+
+  // A transposition above 128 is an older form of value - 128 (GetTranspose reads it so); it
+  // is restored in the form the project view edits.
+  Variable* transpose = FindVariable(VAR_TRANSPOSE);
+  if (transpose->GetInt() > 128) {
+    transpose->SetInt(transpose->GetInt() - 128, true);
+  }
+  // The tempo may be anything the program itself sets: tap tempo reaches 60000 for two taps
+  // a millisecond apart. The master volume and the transposition are edited in the project
+  // view's ranges.
+  const ValueRange ranges[] = {
+      {VAR_TEMPO, 1, 60000},
+      {VAR_MASTERVOL, 10, 200},
+      {VAR_TRANSPOSE, -48, 48},
+  };
+  HoldInRanges(*this, ranges, sizeof(ranges) / sizeof(ranges[0]), "project");
 }

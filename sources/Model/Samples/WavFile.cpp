@@ -33,8 +33,8 @@ bool HostIsBigEndian() {
 
 int WavFile::ConfiguredChunkSize() {
   static const int chunkSize = [] {
-    const char* value = Config::GetInstance()->GetValue("SAMPLELOADCHUNKSIZE");
-    return value != nullptr ? NumberText::ToInt(value) : -1;
+    // Bytes per read; below 1 the data is read at once.
+    return Config::GetInstance()->GetIntValue("SAMPLELOADCHUNKSIZE", -1, -1, 1 << 24);
   }();
   return chunkSize;
 }

@@ -113,7 +113,9 @@ bool SampleVoice::Start(ChannelState& channel, const VoiceSource& source,
   size_ = source.size;
   channels_ = source.channels == 2 ? 2 : 1;
 
-  const int32_t r = settings.rootNote + source.rootNote - 60;
+  // 64 bits: the settings come from the instrument's variables, and the sum must not overflow
+  // whatever a damaged save file left in them.
+  const int64_t r = static_cast<int64_t>(settings.rootNote) + source.rootNote - 60;
 
   baseVolume_ = volume_ = Q15::Low32(static_cast<int64_t>(settings.volume) * 32768);
   attenuation_ = Q15::Low32(static_cast<int64_t>(settings.attenuate) * 32768);
@@ -176,11 +178,14 @@ bool SampleVoice::Start(ChannelState& channel, const VoiceSource& source,
     break;
   }
 
-  int32_t n = settings.loopMode == kLoopSlicer ? settings.rootNote - 60 : note - r;
-  while (n > 127) {
-    n -= 12;
+  int64_t n = settings.loopMode == kLoopSlicer ? static_cast<int64_t>(settings.rootNote) - 60
+                                                : note - r;
+  // Down by octaves until at most 127, in one step: as many octaves as a loop of "n -= 12"
+  // would take, without the loop's cost for a root note far below the notes.
+  if (n > 127) {
+    n -= 12 * ((n - 127 + 11) / 12);
   }
-  const float fine = static_cast<float>(settings.fineTune - 127) / 128.0f;
+  const float fine = static_cast<float>(static_cast<int64_t>(settings.fineTune) - 127) / 128.0f;
   const float factor =
       static_cast<float>(exp2(static_cast<double>(static_cast<float>(n) + fine) / 12.0));
   baseSpeed_ = speed_ = Q15::Mul(baseSpeed_, Q15::Truncate(factor * 32768.0f));
