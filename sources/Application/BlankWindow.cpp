@@ -24,7 +24,7 @@ BlankWindow::BlankWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
 void BlankWindow::Paint() { grid_.Present(*this, palette_); }
 
 void BlankWindow::ProcessEvent(WindowEvent& event) {
-  uint16_t mask = static_cast<uint16_t>(1u << (event.button & 15));
+  const ButtonMask mask = ButtonBit(event.button & 15);
   switch (event.type) {
   case KEY_PRESSED:
     held_ |= mask;

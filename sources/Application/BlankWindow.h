@@ -4,6 +4,7 @@
 // on it. Main thread (key repeat arrives on the timer thread and only updates the held set).
 #pragma once
 
+#include "Controls/ConsoleKeys.h"
 #include "UI/GUIWindow.h"
 #include "UI/Palette.h"
 #include "UI/TextGrid.h"

@@ -60,14 +60,14 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
     if (target == nullptr) {
       break;
     }
-    int32_t gain = kUnityGain;
+    int32_t gain = Q15::kOne;
     if (!node->item->RenderUnscaled(target, frameCount, gain)) {
       continue;
     }
     sources_[count++] = ScaledSource{target, gain};
     if (count == kMaxSources && node->next != nullptr) {
       SumScaled(buffer, sources_, count, 2 * frameCount);
-      sources_[0] = ScaledSource{buffer, kUnityGain};
+      sources_[0] = ScaledSource{buffer, Q15::kOne};
       count = 1;
     }
   }
@@ -75,7 +75,7 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
     return false;
   }
   // A single child at unity rendered its final values straight into buffer.
-  if (count > 1 || sources_[0].gain != kUnityGain) {
+  if (count > 1 || sources_[0].gain != Q15::kOne) {
     SumScaled(buffer, sources_, count, 2 * frameCount);
   }
   return true;
@@ -83,7 +83,7 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
 
 bool AudioMixer::Render(int32_t* buffer, int frameCount) {
   const bool hasSound = Mix(buffer, frameCount);
-  if (hasSound && volume_ != kUnityGain) {
+  if (hasSound && volume_ != Q15::kOne) {
     const ScaledSource scaled{buffer, volume_};
     SumScaled(buffer, &scaled, 1, 2 * frameCount);
   }
@@ -98,7 +98,7 @@ bool AudioMixer::Render(int32_t* buffer, int frameCount) {
 
 bool AudioMixer::RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
   if (renderingEnabled_ && writer_ != nullptr) {
-    gain = kUnityGain;
+    gain = Q15::kOne;
     return Render(buffer, frameCount);
   }
   gain = volume_;

@@ -61,7 +61,7 @@ private:
   bool renderingEnabled_ = false;
   std::string renderPath_;
   std::unique_ptr<WavFileWriter> writer_;
-  int32_t volume_ = kUnityGain;
+  int32_t volume_ = Q15::kOne;
   std::string name_;
   // Where the second and further sounding children render, one buffer for each, so that
   // their gains are applied in the one pass that sums them. Reserved ahead of playback where

@@ -14,12 +14,12 @@ public:
   virtual bool Render(int32_t* buffer, int frameCount) = 0;
 
   // Renders like Render, but may leave its last step, a Q15 gain on every value, to the
-  // caller: after a true result the module's output is MultiplyQ15(value, gain) for every
+  // caller: after a true result the module's output is Q15::Mul(value, gain) for every
   // value of buffer. A node that sums several children applies their gains inside its own
   // sum instead of each child making a pass of its own. The default renders completely and
   // leaves unity.
   virtual bool RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
-    gain = kUnityGain;
+    gain = Q15::kOne;
     return Render(buffer, frameCount);
   }
 };

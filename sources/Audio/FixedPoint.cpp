@@ -101,7 +101,7 @@ void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, i
   for (int i = begin; i < count; i++) {
     uint32_t sum = 0;
     for (int k = 0; k < sourceCount; k++) {
-      sum += static_cast<uint32_t>(MultiplyQ15(sources[k].values[i], sources[k].gain));
+      sum += static_cast<uint32_t>(Q15::Mul(sources[k].values[i], sources[k].gain));
     }
     out[i] = static_cast<int32_t>(sum);
   }
@@ -128,7 +128,7 @@ void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int c
     const ScaledSource* next = sources + kSourcesPerPass;
     while (remaining > 0) {
       const int take = remaining < kSourcesPerPass - 1 ? remaining : kSourcesPerPass - 1;
-      rest[0] = ScaledSource{out, kUnityGain};
+      rest[0] = ScaledSource{out, Q15::kOne};
       for (int k = 0; k < take; k++) {
         rest[k + 1] = next[k];
       }
@@ -179,12 +179,12 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
     clipped = _mm_movemask_epi8(clips) != 0;
 #endif
     for (; i < count; i++) {
-      out[i] = SaturateTo16(mix[i], clipped);
+      out[i] = Q15::Saturate16(mix[i], clipped);
     }
   } else {
     for (int i = 0; i < frameCount; i++) {
-      out[i] = SaturateTo16(mix[2 * i], clipped);
-      out[frameCount + i] = SaturateTo16(mix[2 * i + 1], clipped);
+      out[i] = Q15::Saturate16(mix[2 * i], clipped);
+      out[frameCount + i] = Q15::Saturate16(mix[2 * i + 1], clipped);
     }
   }
   return clipped;

@@ -2,7 +2,7 @@
 #include "Audio/Mixer.h"
 
 Mixer::Mixer() : Persistent("MIXER") {
-  for (int i = 0; i < 8; i++) {
+  for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
     channelBus_[i] = static_cast<unsigned char>(i);
   }
 }

@@ -5,16 +5,19 @@
 
 #include "Foundation/T_Singleton.h"
 #include "Model/Persistency/Persistent.h"
+#include "Model/Song/SongLimits.h"
 
 class Mixer : public T_Singleton<Mixer>, public Persistent {
 public:
   Mixer();
-  int GetBus(int channel) const { return channel >= 0 && channel < 8 ? channelBus_[channel] : -1; }
+  int GetBus(int channel) const {
+    return channel >= 0 && channel < SONG_CHANNEL_COUNT ? channelBus_[channel] : -1;
+  }
 
 protected:
   void SaveContent(tinyxml2::XMLElement* element) override;
   void RestoreContent(tinyxml2::XMLElement* element) override;
 
 private:
-  unsigned char channelBus_[8];
+  unsigned char channelBus_[SONG_CHANNEL_COUNT];
 };

@@ -6,6 +6,7 @@
 #include "Audio/DummyAudioOut.h"
 #include "Foundation/FourCC.h"
 #include "Midi/MidiService.h"
+#include "Model/Song/SongLimits.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 
@@ -73,7 +74,7 @@ bool MixerService::Init() {
   if (renderMode_ == MRM_FILE || renderMode_ == MRM_FILERT) {
     out_->SetFileRenderer("project:mixdown.wav");
   } else if (renderMode_ == MRM_FILESPLIT || renderMode_ == MRM_FILESPLITRT) {
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
       char path[32];
       std::snprintf(path, sizeof(path), "project:channel%d.wav", i);
       buses_[i].SetFileRenderer(path);
@@ -174,7 +175,7 @@ void MixerService::EnableRendering(bool enable) {
     break;
   case MRM_FILESPLIT:
   case MRM_FILESPLITRT:
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
       buses_[i].EnableRendering(enable);
     }
     break;

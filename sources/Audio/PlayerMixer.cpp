@@ -13,7 +13,7 @@ const char* const kNoteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
 }
 
 PlayerMixer::PlayerMixer() : streamer_(std::make_unique<AudioFileStreamer>()) {
-  for (int i = 0; i < kChannelCount; i++) {
+  for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
     channels_[i] = std::make_unique<PlayerChannel>(i);
     lastNote_[i] = kNoNote;
   }
@@ -30,7 +30,7 @@ bool PlayerMixer::Init(Project* project) {
   // The bus table is read on every tick; placing the channels now means no tick has to
   // move them (which would allocate list nodes on the render thread).
   Mixer* mixer = Mixer::GetInstance();
-  for (int i = 0; i < kChannelCount; i++) {
+  for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
     channels_[i]->SetMixBus(mixer->GetBus(i));
   }
   project_ = project;
@@ -73,7 +73,7 @@ void PlayerMixer::Stop() {
 void PlayerMixer::OnNotify(const AudioEvent& event) {
   Notify(event);
   Mixer* mixer = Mixer::GetInstance();
-  for (int i = 0; i < kChannelCount; i++) {
+  for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
     channels_[i]->SetMixBus(mixer->GetBus(i));
   }
   MixerService* service = MixerService::GetInstance();

@@ -12,6 +12,7 @@
 #include "Audio/AudioFileStreamer.h"
 #include "Audio/PlayerChannel.h"
 #include "Foundation/T_Singleton.h"
+#include "Model/Song/SongLimits.h"
 #include "System/AudioEvent.h"
 
 #include <memory>
@@ -24,7 +25,6 @@ class PlayerMixer : public T_Singleton<PlayerMixer>,
                     public AudioEventSubject,
                     public AudioEventObserver {
 public:
-  static constexpr int kChannelCount = 8;
   static constexpr unsigned char kNoNote = 255;
 
   PlayerMixer();
@@ -81,11 +81,11 @@ public:
 private:
   Project* project_ = nullptr;
   bool clipped_ = false;
-  I_Instrument* lastInstrument_[kChannelCount] = {};
-  unsigned char channelPlaying_[kChannelCount] = {};
+  I_Instrument* lastInstrument_[SONG_CHANNEL_COUNT] = {};
+  unsigned char channelPlaying_[SONG_CHANNEL_COUNT] = {};
   std::unique_ptr<AudioFileStreamer> streamer_;
-  std::unique_ptr<PlayerChannel> channels_[kChannelCount];
-  unsigned char lastNote_[kChannelCount];
+  std::unique_ptr<PlayerChannel> channels_[SONG_CHANNEL_COUNT];
+  unsigned char lastNote_[SONG_CHANNEL_COUNT];
   char text_[3] = {' ', ' ', 0};
   bool observing_ = false;
 };

@@ -107,7 +107,7 @@ void WavFileWriter::AddBuffer(const int32_t* buffer, int frameCount) {
   }
   const int count = frameCount * 2;
   for (int i = 0; i < count; i++) {
-    conversion_[i] = ClampTo16(buffer[i]);
+    conversion_[i] = Q15::Clamp16(buffer[i]);
   }
   Write(conversion_, frameCount);
 }

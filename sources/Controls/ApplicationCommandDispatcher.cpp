@@ -36,7 +36,7 @@ void ApplicationCommandDispatcher::OnQueueAll() {
   Player* player = Player::GetInstance();
   mixer->Lock();
   player->SetSequencerMode(Player::SM_LIVE);
-  player->OnSongStartButton(0, Player::kChannelCount - 1, false, false);
+  player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
   mixer->Unlock();
 }
 

@@ -39,25 +39,25 @@ EventDispatcher::~EventDispatcher() {
 int EventDispatcher::KeyIndex(uint32_t id) {
   switch (id) {
   case FourCC("EVLF"):
-    return 0;
+    return KEY_LEFT;
   case FourCC("EVDN"):
-    return 1;
+    return KEY_DOWN;
   case FourCC("EVRT"):
-    return 2;
+    return KEY_RIGHT;
   case FourCC("EVUP"):
-    return 3;
+    return KEY_UP;
   case FourCC("EVLS"):
-    return 4;
+    return KEY_LSHOULDER;
   case FourCC("EVB_"):
-    return 5;
+    return KEY_B;
   case FourCC("EVA_"):
-    return 6;
+    return KEY_A;
   case FourCC("EVRS"):
-    return 7;
+    return KEY_RSHOULDER;
   case FourCC("EVST"):
-    return 8;
+    return KEY_START;
   default:
-    return 0;
+    return KEY_LEFT;
   }
 }
 
@@ -102,7 +102,7 @@ void EventDispatcher::Update(Observable& subject, void* data) {
     timer_->Stop();
     return;
   }
-  for (int index = 0; index < 4; index++) {
+  for (int index = KEY_LEFT; index <= KEY_UP; index++) {
     if ((repeating & (1u << index)) != 0 && window_ != nullptr) {
       WindowEvent event;
       event.type = KEY_PRESSED;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Controls/CommandExecuter.h"
+#include "Controls/ConsoleKeys.h"
 #include "Controls/WindowEvent.h"
 #include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
@@ -19,8 +20,8 @@ class EventDispatcher : public T_Singleton<EventDispatcher>,
                         public CommandExecuter,
                         public I_Observer {
 public:
-  // Bits 0 to 3: LEFT, DOWN, RIGHT, UP.
-  static constexpr uint32_t kRepeatSet = 15;
+  // The keys that repeat: LEFT, DOWN, RIGHT, UP.
+  static constexpr uint32_t kRepeatSet = BUTTON_DIRECTIONS;
 
   // Reads "KEYDELAY" and "KEYREPEAT" and makes its timer from the installed timer service.
   EventDispatcher();

@@ -11,18 +11,25 @@ struct KeyInfo {
   const char* nodePath;
 };
 
-constexpr KeyInfo kKeys[EventManager::KEY_COUNT] = {
-    {"KEY_A", "/event/a"},
-    {"KEY_B", "/event/b"},
+// Indexed by ConsoleKey.
+constexpr KeyInfo kKeys[KEY_COUNT] = {
     {"KEY_LEFT", "/event/left"},
+    {"KEY_DOWN", "/event/down"},
     {"KEY_RIGHT", "/event/right"},
     {"KEY_UP", "/event/up"},
-    {"KEY_DOWN", "/event/down"},
     {"KEY_LSHOULDER", "/event/lshoulder"},
+    {"KEY_B", "/event/b"},
+    {"KEY_A", "/event/a"},
     {"KEY_RSHOULDER", "/event/rshoulder"},
     {"KEY_START", "/event/start"},
     {"KEY_VOLINC", "/mixer/volume/increase"},
     {"KEY_VOLDEC", "/mixer/volume/decrease"},
+};
+
+// The order in which the configuration's overrides are read and the nodes bound.
+constexpr ConsoleKey kBindingOrder[KEY_COUNT] = {
+    KEY_A,         KEY_B,         KEY_LEFT,  KEY_RIGHT,  KEY_UP,     KEY_DOWN,
+    KEY_LSHOULDER, KEY_RSHOULDER, KEY_START, KEY_VOLINC, KEY_VOLDEC,
 };
 
 const std::string kNone;
@@ -45,13 +52,13 @@ void EventManager::MapConfigKeys() { MapConfigKeys(*ControlRoom::GetInstance());
 void EventManager::MapConfigKeys(ControlRoom& room) {
   Trace::Debug("Mapping config");
   Config* config = Config::GetInstance();
-  for (int key = 0; key < KEY_COUNT; key++) {
+  for (ConsoleKey key : kBindingOrder) {
     const char* value = config->GetValue(kKeys[key].configKey);
     if (value != nullptr) {
       MapKey(value, key);
     }
   }
-  for (int key = 0; key < KEY_COUNT; key++) {
+  for (ConsoleKey key : kBindingOrder) {
     room.MapNode(kKeys[key].nodePath, keyMapping_[key]);
   }
 }

@@ -1,7 +1,9 @@
 // The platform's event manager as the rest of the program sees it: the table that says which
-// controller source drives each of the eleven logical console keys, the event loop and the
-// quit request. The platform derives its own (SDL) manager from it. Main thread.
+// controller source drives each of the eleven console keys (slots numbered as ConsoleKey), the
+// event loop and the quit request. The platform derives its own (SDL) manager from it. Main thread.
 #pragma once
+
+#include "Controls/ConsoleKeys.h"
 
 #include <string>
 
@@ -9,22 +11,6 @@ class ControlRoom;
 
 class EventManager {
 public:
-  // The logical console keys, in table order.
-  enum Key {
-    KEY_A = 0,
-    KEY_B,
-    KEY_LEFT,
-    KEY_RIGHT,
-    KEY_UP,
-    KEY_DOWN,
-    KEY_LSHOULDER,
-    KEY_RSHOULDER,
-    KEY_START,
-    KEY_VOLINC,
-    KEY_VOLDEC,
-    KEY_COUNT
-  };
-
   EventManager() = default;
   virtual ~EventManager() = default;
   EventManager(const EventManager&) = delete;
@@ -48,7 +34,7 @@ public:
   // The source path in a key's slot, empty when none.
   const std::string& GetMapping(int key) const;
 
-  // "KEY_A" ... "KEY_VOLDEC" and "/event/a" ... "/mixer/volume/decrease".
+  // The configuration key ("KEY_A") and the control node ("/event/a") of a key.
   static const char* ConfigKeyName(int key);
   static const char* NodePath(int key);
   // The key of a configuration name without its prefix ("A", "LSHOULDER", "VOLINC"),

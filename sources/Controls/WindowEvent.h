@@ -12,7 +12,7 @@ struct WindowEvent {
   // Position; 0 for key events.
   int32_t x = 0;
   int32_t y = 0;
-  // Key index: 0 LEFT, 1 DOWN, 2 RIGHT, 3 UP, 4 L, 5 B, 6 A, 7 R, 8 START.
+  // Key index (ConsoleKey): 0 LEFT, 1 DOWN, 2 RIGHT, 3 UP, 4 L, 5 B, 6 A, 7 R, 8 START.
   int32_t button = 0;
   // System clock, milliseconds.
   int32_t time = 0;

@@ -104,19 +104,19 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
 void QZSDLSystem::MapDefaultKeys(EventManager& events) {
   const char* invert = Config::GetInstance()->GetValue("INVERT");
   if (invert != nullptr && std::strcmp(invert, "YES") == 0) {
-    events.MapKey("left alt", EventManager::KEY_A);
-    events.MapKey("left ctrl", EventManager::KEY_B);
+    events.MapKey("left alt", KEY_A);
+    events.MapKey("left ctrl", KEY_B);
   } else {
-    events.MapKey("left ctrl", EventManager::KEY_A);
-    events.MapKey("left alt", EventManager::KEY_B);
+    events.MapKey("left ctrl", KEY_A);
+    events.MapKey("left alt", KEY_B);
   }
-  events.MapKey("return", EventManager::KEY_START);
-  events.MapKey("tab", EventManager::KEY_LSHOULDER);
-  events.MapKey("backspace", EventManager::KEY_RSHOULDER);
-  events.MapKey("right", EventManager::KEY_RIGHT);
-  events.MapKey("left", EventManager::KEY_LEFT);
-  events.MapKey("down", EventManager::KEY_DOWN);
-  events.MapKey("up", EventManager::KEY_UP);
+  events.MapKey("return", KEY_START);
+  events.MapKey("tab", KEY_LSHOULDER);
+  events.MapKey("backspace", KEY_RSHOULDER);
+  events.MapKey("right", KEY_RIGHT);
+  events.MapKey("left", KEY_LEFT);
+  events.MapKey("down", KEY_DOWN);
+  events.MapKey("up", KEY_UP);
 }
 
 void QZSDLSystem::MainLoop() {

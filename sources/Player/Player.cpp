@@ -19,7 +19,7 @@
 #include <cstdio>
 
 Player::Player() {
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     instrumentText_[channel][0] = ' ';
     instrumentText_[channel][1] = ' ';
     instrumentText_[channel][2] = 0;
@@ -149,7 +149,7 @@ void Player::StartLocked(int mode, bool fromLastStart) {
     startRow = lastStartRow_;
   }
 
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     mixer_->StopChannel(channel);
     killCountdown_[channel] = 0;
     killSet_[channel] = false;
@@ -170,7 +170,7 @@ void Player::StartLocked(int mode, bool fromLastStart) {
 
   switch (playMode_) {
   case PM_SONG:
-    for (int channel = 0; channel < kChannelCount; channel++) {
+    for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
       mixer_->SetChannelPlaying(channel);
       context.songPlayRow[channel] = startRow;
       const unsigned char chain = Cell(startRow, channel);
@@ -190,13 +190,13 @@ void Player::StartLocked(int mode, bool fromLastStart) {
     break;
   case PM_CHAIN:
   case PM_PHRASE: {
-    const int channel = std::min(std::max(context.songCursorChannel, 0), kChannelCount - 1);
+    const int channel = std::min(std::max(context.songCursorChannel, 0), SONG_CHANNEL_COUNT - 1);
     mixer_->SetChannelPlaying(channel);
     StartChannel(channel, startRow, context.chainCursorRow, -1);
     break;
   }
   default: // live
-    for (int channel = 0; channel < kChannelCount; channel++) {
+    for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
       const int state = queueState_[channel];
       if (state == QS_START_AT_CHAIN_END || state == QS_START_AT_PHRASE_END ||
           state == QS_START_NEXT_TICK) {
@@ -225,7 +225,7 @@ void Player::Stop() {
 }
 
 void Player::StopLocked() {
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     mixer_->StopChannel(channel);
   }
   if (MidiService* midi = MidiService::GetInstance()) {
@@ -244,7 +244,7 @@ void Player::OnStartButton(int mode, bool fromLastStart) {
     Stop();
     return;
   }
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     queueState_[channel] = QS_NONE;
   }
   Start(mode, fromLastStart);
@@ -268,7 +268,7 @@ void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, boo
         restartRequested_ = true;
       }
     } else {
-      for (int channel = 0; channel < kChannelCount; channel++) {
+      for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
         queueState_[channel] = QS_NONE;
       }
       Start(PM_SONG, false);
@@ -277,7 +277,7 @@ void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, boo
   }
 
   if (!running_) {
-    for (int channel = 0; channel < kChannelCount; channel++) {
+    for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
       if (inRange(channel) && RowStartsChain(row, channel)) {
         queuedRow_[channel] = row;
         queuedChainRow_[channel] = 0;
@@ -290,7 +290,7 @@ void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, boo
     return;
   }
 
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (!inRange(channel)) {
       continue;
     }

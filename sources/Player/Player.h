@@ -9,6 +9,7 @@
 
 #include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
+#include "Model/Song/SongLimits.h"
 #include "Player/TablePlayback.h"
 #include "System/AudioEvent.h"
 
@@ -24,8 +25,6 @@ struct ViewContext;
 
 class Player : public T_Singleton<Player>, public Observable, public AudioEventObserver {
 public:
-  static constexpr int kChannelCount = 8;
-
   enum PlayMode { PM_SONG = 0, PM_CHAIN = 1, PM_PHRASE = 2, PM_LIVE = 3 };
   enum SequencerMode { SM_SONG = 0, SM_LIVE = 1 };
   enum QueueState {
@@ -153,16 +152,16 @@ private:
   std::atomic<bool> restartRequested_{false};
   std::atomic<int> restartRow_{0};
 
-  std::atomic<int> queueState_[kChannelCount] = {};
-  std::atomic<int> queuedRow_[kChannelCount] = {};
-  std::atomic<int> queuedChainRow_[kChannelCount] = {};
-  int killCountdown_[kChannelCount] = {};    // table ticks, 0 = none
-  bool killSet_[kChannelCount] = {};         // the countdown was set in the current tick
-  int triggerCountdown_[kChannelCount] = {}; // ticks, 0 = none
-  int retriggerOffset_[kChannelCount] = {};  // this tick's "IRTG", -1 = none
-  std::atomic<int> loopCount_[kChannelCount] = {};
-  char instrumentText_[kChannelCount][3];
+  std::atomic<int> queueState_[SONG_CHANNEL_COUNT] = {};
+  std::atomic<int> queuedRow_[SONG_CHANNEL_COUNT] = {};
+  std::atomic<int> queuedChainRow_[SONG_CHANNEL_COUNT] = {};
+  int killCountdown_[SONG_CHANNEL_COUNT] = {};    // table ticks, 0 = none
+  bool killSet_[SONG_CHANNEL_COUNT] = {};         // the countdown was set in the current tick
+  int triggerCountdown_[SONG_CHANNEL_COUNT] = {}; // ticks, 0 = none
+  int retriggerOffset_[SONG_CHANNEL_COUNT] = {};  // this tick's "IRTG", -1 = none
+  std::atomic<int> loopCount_[SONG_CHANNEL_COUNT] = {};
+  char instrumentText_[SONG_CHANNEL_COUNT][3];
   char liveText_[2] = {' ', 0};
 
-  TablePlayback tables_[kChannelCount];
+  TablePlayback tables_[SONG_CHANNEL_COUNT];
 };

@@ -50,7 +50,7 @@ void Player::OnNotify(const AudioEvent& event) {
     chainEndSeen_ = false;
     if (restartRequested_) {
       const int row = restartRow_;
-      for (int channel = 0; channel < kChannelCount; channel++) {
+      for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
         queuedRow_[channel] = row;
         queuedChainRow_[channel] = 0;
         queueState_[channel] = QS_START_NEXT_TICK;
@@ -63,7 +63,7 @@ void Player::OnNotify(const AudioEvent& event) {
     }
   }
 
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (triggerCountdown_[channel] > 0) {
       triggerCountdown_[channel]--;
       if (triggerCountdown_[channel] == 0) {
@@ -74,7 +74,7 @@ void Player::OnNotify(const AudioEvent& event) {
 
   ProcessCommands();
 
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     retriggerOffset_[channel] = -1;
     if (!tables_[channel].IsAutomated()) {
       StepTable(channel, retriggerOffset_[channel]);
@@ -106,7 +106,7 @@ void Player::SetKill(int channel, int countdown) {
 }
 
 void Player::ProcessTableTick() {
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (killSet_[channel]) {
       // A countdown set in this tick counts from the next table tick on: "KILL" 0x0000 stops
       // the note at the next table tick, 0x0003 after four.
@@ -142,7 +142,7 @@ void Player::ProcessSequence() {
   ViewContext& context = *viewContext_;
   Groove* groove = Groove::GetInstance();
   bool somethingPlays = false;
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (queueState_[channel] == QS_START_NEXT_TICK) {
       queueState_[channel] = QS_NONE;
       int row = queuedRow_[channel];
@@ -386,7 +386,7 @@ void Player::TriggerNote(int channel) {
 void Player::ProcessCommands() {
   ViewContext& context = *viewContext_;
   Groove* groove = Groove::GetInstance();
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (!mixer_->IsChannelPlaying(channel) || context.phrasePlayed[channel] == EMPTY_VALUE ||
         !groove->IsStepStart(channel)) {
       continue;
@@ -439,7 +439,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, uint16_t parame
     if ((parameter >> 8) == 0) {
       groove->SetGroove(channel, parameter & 0xFF);
     } else {
-      for (int other = 0; other < kChannelCount; other++) {
+      for (int other = 0; other < SONG_CHANNEL_COUNT; other++) {
         groove->SetGroove(other, parameter & 0xFF);
       }
     }
@@ -452,7 +452,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, uint16_t parame
 
 void Player::ProcessLiveQueue() {
   ViewContext& context = *viewContext_;
-  for (int channel = 0; channel < kChannelCount; channel++) {
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     const int state = queueState_[channel];
     if (mixer_->IsChannelPlaying(channel) ||
         (state != QS_START_AT_CHAIN_END && state != QS_START_AT_PHRASE_END &&

@@ -12,7 +12,7 @@ namespace {
 
 bool ValidSlot(int instrument, int channel) {
   return instrument >= 0 && instrument < SampleEngine::kInstrumentCount && channel >= 0 &&
-         channel < SampleEngine::kChannelCount;
+         channel < SONG_CHANNEL_COUNT;
 }
 
 float OutputRate() {

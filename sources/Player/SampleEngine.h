@@ -7,6 +7,7 @@
 
 #include "Foundation/T_Singleton.h"
 #include "Model/Instruments/I_SampleEngine.h"
+#include "Model/Song/SongLimits.h"
 #include "Player/Voice/SampleVoice.h"
 
 class SampleInstrument;
@@ -14,7 +15,6 @@ class SampleInstrument;
 class SampleEngine : public I_SampleEngine, public T_Singleton<SampleEngine> {
 public:
   static constexpr int kInstrumentCount = 128;
-  static constexpr int kChannelCount = 8;
 
   // Builds the engine on first use and installs it; further calls only install it again.
   static SampleEngine& Install();
@@ -49,7 +49,7 @@ private:
 
   VoiceRenderSettings RenderSettings(const SampleInstrument& instrument) const;
 
-  SampleVoice voices_[kInstrumentCount][kChannelCount];
-  ChannelState channels_[kChannelCount];
+  SampleVoice voices_[kInstrumentCount][SONG_CHANNEL_COUNT];
+  ChannelState channels_[SONG_CHANNEL_COUNT];
   bool referencePath_ = false;
 };

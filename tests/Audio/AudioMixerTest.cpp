@@ -75,8 +75,8 @@ TEST(AudioMixer, VolumeAppliesOnlyToSound) {
   mixer.SetVolume(327 * 100);
   int32_t buffer[4];
   ASSERT_TRUE(mixer.Render(buffer, 2));
-  EXPECT_EQ(buffer[0], MultiplyQ15(1000 * 32768, 32700));
-  EXPECT_EQ(buffer[3], MultiplyQ15(-1000 * 32768, 32700));
+  EXPECT_EQ(buffer[0], Q15::Mul(1000 * 32768, 32700));
+  EXPECT_EQ(buffer[3], Q15::Mul(-1000 * 32768, 32700));
 
   // Volume 0 silences but the node still reports the sound of its children.
   mixer.SetVolume(0);
@@ -181,7 +181,7 @@ TEST(AudioMixer, ManySoundingChildrenAtTheirOwnGains) {
     const bool sounds = k % 4 != 2;
     const int32_t left = (k * 7919 % 65536 - 32768) * 32768 + k;
     const int32_t right = INT32_MAX - k * 1234567;
-    const int32_t gain = k % 5 == 0 ? kUnityGain : 1000 + 3000 * k;
+    const int32_t gain = k % 5 == 0 ? Q15::kOne : 1000 + 3000 * k;
     leaves.push_back(std::make_unique<ConstantModule>(left, right, sounds));
     nodes.push_back(std::make_unique<AudioMixer>("node"));
     nodes.back()->Insert(*leaves.back());

@@ -7,50 +7,6 @@
 
 namespace {
 
-TEST(FixedPoint, MultiplyQ15KeepsSignAndLowBits) {
-  struct Case {
-    int32_t value;
-    int32_t gain;
-    int32_t expected;
-  } cases[] = {
-      {1000 * 32768, 0x8000, 1000 * 32768},
-      {1000 * 32768, 0x4000, 500 * 32768},
-      {-3, 0x4000, -2}, // arithmetic shift rounds toward minus infinity
-      {-32768 * 32768, 327 * 100, -32700 * 32768},
-      {kGraphMax, 0x8000, kGraphMax},
-      // The product no longer fits 32 bits after the shift; the low 32 bits are kept.
-      {0x40000000, 0x10000, static_cast<int32_t>(0x80000000u)},
-      {123456, 0, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MultiplyQ15(c.value, c.gain), c.expected) << c.value << " x " << c.gain;
-  }
-}
-
-TEST(FixedPoint, SaturationAtTheExactLimits) {
-  struct Case {
-    int32_t value;
-    int16_t sample;
-    bool clipped;
-  } cases[] = {
-      {32767 * 32768, 32767, false},
-      {32767 * 32768 + 1, 32767, true},
-      {-32768 * 32768, -32768, false},
-      {-32768 * 32768 - 1, -32768, true},
-      {40000 * 32768, 32767, true},
-      {-1, -1, false},
-      {32767, 0, false},
-      {INT32_MAX, 32767, true},
-      {INT32_MIN, -32768, true},
-  };
-  for (const Case& c : cases) {
-    bool clipped = false;
-    EXPECT_EQ(SaturateTo16(c.value, clipped), c.sample) << c.value;
-    EXPECT_EQ(clipped, c.clipped) << c.value;
-    EXPECT_EQ(ClampTo16(c.value), c.sample) << c.value;
-  }
-}
-
 TEST(FixedPoint, TickConversionLayouts) {
   const int32_t mix[6] = {1 * 32768, -1 * 32768, 2 * 32768, -2 * 32768, 50000 * 32768, 3 * 32768};
   int16_t out[8];
@@ -84,9 +40,9 @@ struct Lcg {
 // graph, signs, and arbitrary words.
 int32_t StressValue(Lcg& random) {
   static const int32_t kEdges[] = {
-      INT32_MIN,  INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, 0,      1,       -1,
-      kGraphMax,  kGraphMax + 1, kGraphMin, kGraphMin - 1, 0x7FFF, -0x8000, 0x40000000,
-      -0x40000000};
+      INT32_MIN,     INT32_MIN + 1,     INT32_MAX,     INT32_MAX - 1,     0,      1,
+      -1,            Q15::kPathMax,     Q15::kPathMax + 1, Q15::kPathMin, Q15::kPathMin - 1,
+      0x7FFF,        -0x8000,           0x40000000,    -0x40000000};
   const uint32_t pick = random.Next();
   if (pick % 4 == 0) {
     return kEdges[(pick >> 8) % (sizeof(kEdges) / sizeof(kEdges[0]))];
@@ -165,7 +121,7 @@ TEST(FixedPoint, ScaledSumIntoItsFirstSource) {
     const ScaledSource scaled{alone.data(), 0x4000};
     SumScaled(alone.data(), &scaled, 1, count);
     for (int i = 0; i < count; i++) {
-      ASSERT_EQ(alone[i], MultiplyQ15(copies[1][i], 0x4000)) << count << " values, " << i;
+      ASSERT_EQ(alone[i], Q15::Mul(copies[1][i], 0x4000)) << count << " values, " << i;
     }
   }
 }
@@ -179,11 +135,13 @@ TEST(FixedPoint, TickConversionOfEveryLaneAndTail) {
     for (int clipAt = -1; clipAt <= count; clipAt++) {
       std::vector<int32_t> mix(count);
       for (int32_t& value : mix) {
-        const uint32_t span = static_cast<uint32_t>(kGraphMax) - static_cast<uint32_t>(kGraphMin);
-        value = static_cast<int32_t>(static_cast<uint32_t>(kGraphMin) + random.Next() % (span + 1));
+        const uint32_t span =
+            static_cast<uint32_t>(Q15::kPathMax) - static_cast<uint32_t>(Q15::kPathMin);
+        value =
+            static_cast<int32_t>(static_cast<uint32_t>(Q15::kPathMin) + random.Next() % (span + 1));
       }
       if (clipAt >= 0 && clipAt < count) {
-        mix[clipAt] = (clipAt % 2 == 0) ? kGraphMax + 1 : kGraphMin - 1;
+        mix[clipAt] = (clipAt % 2 == 0) ? Q15::kPathMax + 1 : Q15::kPathMin - 1;
       }
       if (clipAt == count) {
         for (int32_t& value : mix) {
@@ -195,9 +153,10 @@ TEST(FixedPoint, TickConversionOfEveryLaneAndTail) {
       bool expectedClip = false;
       for (int i = 0; i < count; i++) {
         const int32_t v = mix[i];
-        const int16_t expected =
-            v > kGraphMax ? 32767 : (v < kGraphMin ? -32768 : static_cast<int16_t>(v >> 15));
-        expectedClip = expectedClip || v > kGraphMax || v < kGraphMin;
+        const int16_t expected = v > Q15::kPathMax
+                                     ? 32767
+                                     : (v < Q15::kPathMin ? -32768 : static_cast<int16_t>(v >> 15));
+        expectedClip = expectedClip || v > Q15::kPathMax || v < Q15::kPathMin;
         ASSERT_EQ(out[i], expected) << frames << " frames, value " << i << ": " << v;
       }
       EXPECT_EQ(clipped, expectedClip) << frames << " frames, clip at " << clipAt;

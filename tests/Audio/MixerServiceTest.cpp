@@ -144,7 +144,7 @@ TEST_F(MixerServiceTest, SplitModesWriteOneFilePerChannelAllOfTheSameLength) {
   const std::string& six = files.fs.files["/song/channel6.wav"];
   int16_t first;
   std::memcpy(&first, six.data() + 44, 2);
-  EXPECT_EQ(first, ClampTo16(MultiplyQ15(RampSample(7, 0) * 32768, 32700)));
+  EXPECT_EQ(first, Q15::Clamp16(Q15::Mul(RampSample(7, 0) * 32768, 32700)));
   const std::string& zero = files.fs.files["/song/channel0.wav"];
   EXPECT_EQ(zero.substr(44), std::string(zero.size() - 44, '\0'));
 }

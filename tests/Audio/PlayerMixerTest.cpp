@@ -11,7 +11,7 @@ using PlayerMixerTest = GraphFixture;
 
 int16_t Expected(int32_t sum) {
   bool clipped = false;
-  return SaturateTo16(sum, clipped);
+  return Q15::Saturate16(sum, clipped);
 }
 
 TEST_F(PlayerMixerTest, OneTickRunsThePlayerThenMixesTheChannelsAtMasterVolume) {
@@ -31,11 +31,11 @@ TEST_F(PlayerMixerTest, OneTickRunsThePlayerThenMixesTheChannelsAtMasterVolume) 
   EXPECT_EQ(player.ticks, 2);
   ASSERT_EQ(sink.samples.size(), 2u * (918 + 919));
   for (int k = 0; k < 918 + 919; k++) {
-    int32_t a = MultiplyQ15(RampSample(10, k) * 32768, 32700);
-    int32_t b = MultiplyQ15(RampSample(20, k) * 32768, 32700);
+    int32_t a = Q15::Mul(RampSample(10, k) * 32768, 32700);
+    int32_t b = Q15::Mul(RampSample(20, k) * 32768, 32700);
     ASSERT_EQ(sink.samples[2 * k], Expected(a + b)) << k;
-    ASSERT_EQ(sink.samples[2 * k + 1], Expected(MultiplyQ15(-RampSample(10, k) * 32768, 32700) +
-                                                MultiplyQ15(-RampSample(20, k) * 32768, 32700)))
+    ASSERT_EQ(sink.samples[2 * k + 1], Expected(Q15::Mul(-RampSample(10, k) * 32768, 32700) +
+                                                Q15::Mul(-RampSample(20, k) * 32768, 32700)))
         << k;
   }
   EXPECT_EQ(instrument.calls, (std::vector<std::string>{"start 0 10 new", "start 3 20 old"}));
@@ -59,7 +59,7 @@ TEST_F(PlayerMixerTest, MasterVolumeComesFromTheProjectEveryTick) {
   }
   EXPECT_EQ(MixerService::GetInstance()->GetMasterBus()->GetVolume(), 0x8000);
   EXPECT_EQ(out->GetVolume(), 0x8000);
-  EXPECT_EQ(sink.samples[0], Expected(MultiplyQ15(RampSample(30, 0) * 32768, 50 * 327)));
+  EXPECT_EQ(sink.samples[0], Expected(Q15::Mul(RampSample(30, 0) * 32768, 50 * 327)));
 
   // Master volume 0 silences every bus but the graph still reports sound.
   project.FindVariable(VAR_MASTERVOL)->SetInt(0);
@@ -81,7 +81,7 @@ TEST_F(PlayerMixerTest, AMutedChannelAdvancesButIsNotHeard) {
   out->RenderTick();
   EXPECT_TRUE(out->HasSound());
   // Unmuting resumes at the advanced position.
-  EXPECT_EQ(sink.samples[before], Expected(MultiplyQ15(RampSample(40, 918) * 32768, 32700)));
+  EXPECT_EQ(sink.samples[before], Expected(Q15::Mul(RampSample(40, 918) * 32768, 32700)));
   EXPECT_STREQ(mixer->GetNoteOctave(2), " 1");
   mixer->SetChannelMute(2, true);
   EXPECT_STREQ(mixer->GetNoteOctave(2), "--");

@@ -68,14 +68,14 @@ TEST(CommandDispatcher, AnInnerNodeIsNotBound) {
 
 TEST(EventManager, MapKeyPrefixesKeyNamesAndKeepsPaths) {
   FakeEventManager events;
-  events.MapKey("space", EventManager::KEY_A);
-  events.MapKey("but:0:3", EventManager::KEY_B);
+  events.MapKey("space", KEY_A);
+  events.MapKey("but:0:3", KEY_B);
   events.MapKey("tab", 11);
   events.MapKey("tab", -1);
-  EXPECT_EQ(events.GetMapping(EventManager::KEY_A), "key:0:space");
-  EXPECT_EQ(events.GetMapping(EventManager::KEY_B), "but:0:3");
-  EXPECT_EQ(events.GetMapping(EventManager::KEY_VOLINC), "");
-  EXPECT_EQ(EventManager::KeyByShortName("LSHOULDER"), EventManager::KEY_LSHOULDER);
+  EXPECT_EQ(events.GetMapping(KEY_A), "key:0:space");
+  EXPECT_EQ(events.GetMapping(KEY_B), "but:0:3");
+  EXPECT_EQ(events.GetMapping(KEY_VOLINC), "");
+  EXPECT_EQ(EventManager::KeyByShortName("LSHOULDER"), KEY_LSHOULDER);
   EXPECT_EQ(EventManager::KeyByShortName("lshoulder"), -1);
 }
 
@@ -102,11 +102,11 @@ TEST(EventManager, ConfiguredKeysReachTheWindow) {
     RecordingWindow window;
     EventDispatcher::GetInstance()->SetWindow(&window);
 
-    events.MapKey("left ctrl", EventManager::KEY_A);
-    events.MapKey("right", EventManager::KEY_RIGHT);
+    events.MapKey("left ctrl", KEY_A);
+    events.MapKey("right", KEY_RIGHT);
     KeptLines log;
     events.MapConfigKeys(room);
-    EXPECT_EQ(events.GetMapping(EventManager::KEY_A), "key:0:space");
+    EXPECT_EQ(events.GetMapping(KEY_A), "key:0:space");
     for (const std::string& line : log.lines) {
       EXPECT_EQ(line.find("unknown node"), std::string::npos) << line;
     }

@@ -83,11 +83,19 @@ TEST(DefaultKeys, WithoutInvert) {
   SetInvert("NO");
   TableEventManager events;
   QZSDLSystem::MapDefaultKeys(events);
-  const char* const expected[] = {"key:0:left ctrl", "key:0:left alt", "key:0:left",
-                                  "key:0:right",     "key:0:up",       "key:0:down",
-                                  "key:0:tab",       "key:0:backspace", "key:0:return",
-                                  "",                ""};
-  for (int key = 0; key < EventManager::KEY_COUNT; key++) {
+  // In key order: LEFT, DOWN, RIGHT, UP, L, B, A, R, START, VOLINC, VOLDEC.
+  const char* const expected[] = {"key:0:left",
+                                  "key:0:down",
+                                  "key:0:right",
+                                  "key:0:up",
+                                  "key:0:tab",
+                                  "key:0:left alt",
+                                  "key:0:left ctrl",
+                                  "key:0:backspace",
+                                  "key:0:return",
+                                  "",
+                                  ""};
+  for (int key = 0; key < KEY_COUNT; key++) {
     EXPECT_EQ(events.GetMapping(key), expected[key]) << key;
     if (!events.GetMapping(key).empty()) {
       EXPECT_GT(events.GetKeyCode(events.GetMapping(key).c_str() + 6), 0) << key;
@@ -99,11 +107,11 @@ TEST(DefaultKeys, InvertSwapsAAndBOnlyWhenExactlyYes) {
   SetInvert("YES");
   TableEventManager inverted;
   QZSDLSystem::MapDefaultKeys(inverted);
-  EXPECT_EQ(inverted.GetMapping(EventManager::KEY_A), "key:0:left alt");
-  EXPECT_EQ(inverted.GetMapping(EventManager::KEY_B), "key:0:left ctrl");
+  EXPECT_EQ(inverted.GetMapping(KEY_A), "key:0:left alt");
+  EXPECT_EQ(inverted.GetMapping(KEY_B), "key:0:left ctrl");
   SetInvert("yes");
   TableEventManager lower;
   QZSDLSystem::MapDefaultKeys(lower);
-  EXPECT_EQ(lower.GetMapping(EventManager::KEY_A), "key:0:left ctrl");
-  EXPECT_EQ(lower.GetMapping(EventManager::KEY_B), "key:0:left alt");
+  EXPECT_EQ(lower.GetMapping(KEY_A), "key:0:left ctrl");
+  EXPECT_EQ(lower.GetMapping(KEY_B), "key:0:left alt");
 }

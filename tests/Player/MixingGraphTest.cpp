@@ -160,7 +160,7 @@ MixCapture Render(const GraphCase& c, bool reference) {
     }
     rig.TickWithoutTrace();
   }
-  masterBus->SetVolume(kUnityGain);
+  masterBus->SetVolume(Q15::kOne);
   return capture;
 }
 
@@ -191,13 +191,12 @@ TEST_P(MixingGraphTest, RendersTheBytesOfThePlainSum) {
 INSTANTIATE_TEST_SUITE_P(
     Graphs, MixingGraphTest,
     ::testing::Values(
-        GraphCase{"eight channels at master 100", 100, kUnityGain, false, 8, {}},
-        GraphCase{
-            "master 37 with two channels muted for a while", 37, kUnityGain, false, 8, {1, 6}},
-        GraphCase{"loud channels clipping at master 100", 100, kUnityGain, true, 8, {3}},
-        GraphCase{"master 200, above unity, loud", 200, kUnityGain, true, 8, {}},
+        GraphCase{"eight channels at master 100", 100, Q15::kOne, false, 8, {}},
+        GraphCase{"master 37 with two channels muted for a while", 37, Q15::kOne, false, 8, {1, 6}},
+        GraphCase{"loud channels clipping at master 100", 100, Q15::kOne, true, 8, {3}},
+        GraphCase{"master 200, above unity, loud", 200, Q15::kOne, true, 8, {}},
         GraphCase{"master bus below unity too", 80, 0x5000, true, 8, {0, 7}},
-        GraphCase{"one channel", 100, kUnityGain, false, 1, {}},
+        GraphCase{"one channel", 100, Q15::kOne, false, 1, {}},
         GraphCase{"three channels, all muted for a while", 150, 0x9000, true, 3, {0, 1, 2}}),
     [](const ::testing::TestParamInfo<GraphCase>& info) {
       std::string name = info.param.name;

@@ -1,6 +1,6 @@
 // The sample instrument's commands as the voice carries them out: slides, pitch ramps, the
 // arpeggio, filter and crush settings, play and loop offsets and the loop retrigger.
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 #include "TestSamples.h"
 #include "VoiceRig.h"
 

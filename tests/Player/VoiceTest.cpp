@@ -1,7 +1,7 @@
 // The sample voice: pitch, loop modes, interpolation, crush, downsampling, pan, feedback and
 // the edges of the sample.
+#include "Foundation/Q15.h"
 #include "Player/Voice/PanTable.h"
-#include "Player/Voice/Q15.h"
 #include "TestSamples.h"
 #include "VoiceRig.h"
 

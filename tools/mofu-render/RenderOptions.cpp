@@ -171,7 +171,7 @@ void MixdownSink::Flush() {
   blockFill_ = 0;
 }
 
-bool PassesComplete(const ChannelPass (&channels)[8], int passes) {
+bool PassesComplete(const ChannelPass (&channels)[SONG_CHANNEL_COUNT], int passes) {
   for (const ChannelPass& channel : channels) {
     if (channel.playing && channel.loops < passes) {
       return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Audio/TickSink.h"
+#include "Model/Song/SongLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,7 +72,7 @@ struct ChannelPass {
 
 // True when the song has been played `passes` times: no channel plays any more, or every
 // channel that still plays has looped its block at least `passes` times.
-bool PassesComplete(const ChannelPass (&channels)[8], int passes);
+bool PassesComplete(const ChannelPass (&channels)[SONG_CHANNEL_COUNT], int passes);
 
 // "duration 1:02.500, 3000 ticks, peak -0.3 dBFS, 0 clipped ticks, 812.4x real time"
 std::string FormatSummary(int64_t frames, long ticks, int peak, long clippedTicks,

@@ -57,8 +57,8 @@ public:
     }
     Player* player = Player::GetInstance();
     PlayerMixer* mixer = PlayerMixer::GetInstance();
-    ChannelPass channels[8];
-    for (int i = 0; i < 8; i++) {
+    ChannelPass channels[SONG_CHANNEL_COUNT];
+    for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
       channels[i] = ChannelPass{mixer->IsChannelPlaying(i), player->GetLoopCount(i)};
     }
     const char* reason = nullptr;

@@ -25,7 +25,7 @@ bool MidiInstrument::Init() {
 bool MidiInstrument::Start(int channel, unsigned char note, bool) {
   // The messages themselves go out once the MIDI service exists; the instrument keeps what
   // they are made from.
-  if (channel >= 0 && channel < 8) {
+  if (channel >= 0 && channel < SONG_CHANNEL_COUNT) {
     noteOnPending_[channel] = 1;
     lastNote_[channel] = note;
   }

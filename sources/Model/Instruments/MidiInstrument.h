@@ -5,6 +5,7 @@
 
 #include "Model/Instruments/I_Instrument.h"
 #include "Model/Instruments/InstrumentVariables.h"
+#include "Model/Song/SongLimits.h"
 
 class MidiInstrument : public I_Instrument {
 public:
@@ -40,7 +41,7 @@ public:
 private:
   char name_[20];
   TableSaveState tableState_;
-  unsigned char noteOnPending_[8];
-  int lastNote_[8];
+  unsigned char noteOnPending_[SONG_CHANNEL_COUNT];
+  int lastNote_[SONG_CHANNEL_COUNT];
   int remainingTicks_ = -1;
 };

@@ -30,7 +30,7 @@ void Groove::ResetChannels() {
 }
 
 void Groove::SetGroove(int channel, int groove) {
-  if (groove < 0 || groove >= GROOVE_COUNT || channel < 0 || channel >= 8) {
+  if (groove < 0 || groove >= GROOVE_COUNT || channel < 0 || channel >= SONG_CHANNEL_COUNT) {
     return;
   }
   GrooveState& state = channels_[channel];

@@ -7,6 +7,7 @@
 
 #include "Foundation/T_Singleton.h"
 #include "Model/Persistency/Persistent.h"
+#include "Model/Song/SongLimits.h"
 
 constexpr int GROOVE_COUNT = 32;
 constexpr int GROOVE_STEPS = 16;
@@ -59,5 +60,5 @@ private:
   void Advance(GrooveState& state) const;
 
   unsigned char grooves_[GROOVE_COUNT][GROOVE_STEPS];
-  GrooveState channels_[8];
+  GrooveState channels_[SONG_CHANNEL_COUNT];
 };

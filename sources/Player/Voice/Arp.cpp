@@ -1,7 +1,7 @@
 // Arpeggio updater. Render thread and the player's tick, under the mixing lock.
 #include "Player/Voice/Arp.h"
 
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 
 #include <cmath>
 

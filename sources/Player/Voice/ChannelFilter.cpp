@@ -1,7 +1,7 @@
 // Filter coefficients of one song channel. Render thread, under the mixing lock.
 #include "Player/Voice/ChannelFilter.h"
 
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Linear slides of a sample voice. Render thread, under the mixing lock.
 #include "Player/Voice/LinearRamps.h"
 
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Exponential pitch slide. Render thread, under the mixing lock.
 #include "Player/Voice/LogSpeedRamp.h"
 
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 
 #include <algorithm>
 

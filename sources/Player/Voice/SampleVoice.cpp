@@ -2,8 +2,8 @@
 // lock.
 #include "Player/Voice/SampleVoice.h"
 
+#include "Foundation/Q15.h"
 #include "Player/Voice/PanTable.h"
-#include "Player/Voice/Q15.h"
 
 #include <cmath>
 #include <new>

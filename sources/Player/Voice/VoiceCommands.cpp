@@ -3,7 +3,7 @@
 // table rows), under the mixing lock. Slide set-ups are float arithmetic, as the ramps were
 // designed; the per-sample work stays integer.
 #include "Foundation/FourCC.h"
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 #include "Player/Voice/SampleVoice.h"
 
 #include <cmath>

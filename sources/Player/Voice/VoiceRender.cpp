@@ -7,7 +7,7 @@
 // which performs exactly the arithmetic of the plain per-frame path, only without the tests
 // that cannot fire inside the run. Everything else - loop ends, updates, frames at the edges
 // of the sample, downsampling - goes through the plain path one frame at a time.
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 #include "Player/Voice/SampleVoice.h"
 #include "System/System.h"
 

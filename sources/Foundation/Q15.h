@@ -1,6 +1,7 @@
-// Fixed-point helpers of the audio path. A Q15 value is scaled by 32768 (0x8000 = 1.0).
-// Products are taken in 64 bits, shifted right arithmetically by 15 and cut to their low
-// 32 bits; sums wrap in 32 bits. Used on the render thread and when notes start.
+// The fixed-point helpers of the whole audio path, the mixing graph's and the voices' alike.
+// A Q15 value is scaled by 32768 (0x8000 = 1.0). Products are taken in 64 bits, shifted right
+// arithmetically by 15 and cut to their low 32 bits; sums wrap in 32 bits. Inside the path a
+// sample is a signed 32-bit value holding a 16-bit sample scaled by 32768. Any thread.
 #pragma once
 
 #include <cmath>
@@ -9,7 +10,12 @@
 
 namespace Q15 {
 
+// Unity gain.
 constexpr int32_t kOne = 0x8000;
+
+// The largest and smallest path values that still fit 16 bits after the shift by 15.
+constexpr int32_t kPathMax = 32767 * 32768;
+constexpr int32_t kPathMin = -32768 * 32768;
 
 // Low 32 bits of a 64-bit value, as the audio path keeps them.
 constexpr int32_t Low32(int64_t value) {
@@ -34,16 +40,26 @@ constexpr int32_t Neg(int32_t a) {
   return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
 
-// A 32-bit path value (a 16-bit sample scaled by 32768) back to 16 bits, saturating.
-// Sets clipped when the value lay outside the 16-bit range.
+// A path value back to 16 bits the way the device output converts: out-of-range values
+// saturate and set clipped; in-range values are shifted right arithmetically by 15.
 constexpr int16_t Saturate16(int32_t value, bool& clipped) {
-  if (value > 32767 * 32768) {
+  if (value > kPathMax) {
     clipped = true;
     return 32767;
   }
-  if (value < -32768 * 32768) {
+  if (value < kPathMin) {
     clipped = true;
     return -32768;
+  }
+  return static_cast<int16_t>(value >> 15);
+}
+
+// The same conversion without a clip flag, as the WAV writer makes it: clamp, then shift.
+constexpr int16_t Clamp16(int32_t value) {
+  if (value > kPathMax) {
+    value = kPathMax;
+  } else if (value < kPathMin) {
+    value = kPathMin;
   }
   return static_cast<int16_t>(value >> 15);
 }

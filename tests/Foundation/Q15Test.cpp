@@ -1,5 +1,5 @@
 // The fixed-point helpers of the audio path: extremes, negatives and the conversions.
-#include "Player/Voice/Q15.h"
+#include "Foundation/Q15.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,12 @@ TEST(Q15, MultiplyIsA64BitProductShiftedArithmetically) {
       {std::numeric_limits<int32_t>::max(), 0x10000, -2}, // low 32 bits of 2^32 - 2
       {std::numeric_limits<int32_t>::min(), -0x8000, std::numeric_limits<int32_t>::min()},
       {-3, 0x4000, -2}, // -1.5 rounds down to -2
+      {1000 * 32768, 0x4000, 500 * 32768},
+      {-32768 * 32768, 327 * 100, -32700 * 32768}, // master 100
+      {Q15::kPathMax, 0x8000, Q15::kPathMax},
+      // The product no longer fits 32 bits after the shift; the low 32 bits are kept.
+      {0x40000000, 0x10000, static_cast<int32_t>(0x80000000u)},
+      {123456, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Q15::Mul(c.x, c.g), c.expected) << c.x << " x " << c.g;
@@ -34,19 +40,29 @@ TEST(Q15, SumsWrapInThirtyTwoBits) {
   EXPECT_EQ(Q15::Add(-5, 3), -2);
 }
 
-TEST(Q15, SaturationToSixteenBitsRaisesTheClipFlagOnlyOutsideTheRange) {
-  bool clipped = false;
-  EXPECT_EQ(Q15::Saturate16(32767 * 32768, clipped), 32767);
-  EXPECT_FALSE(clipped);
-  EXPECT_EQ(Q15::Saturate16(-32768 * 32768, clipped), -32768);
-  EXPECT_FALSE(clipped);
-  EXPECT_EQ(Q15::Saturate16(-1, clipped), -1);
-  EXPECT_FALSE(clipped);
-  EXPECT_EQ(Q15::Saturate16(32767 * 32768 + 1, clipped), 32767);
-  EXPECT_TRUE(clipped);
-  clipped = false;
-  EXPECT_EQ(Q15::Saturate16(-32768 * 32768 - 1, clipped), -32768);
-  EXPECT_TRUE(clipped);
+TEST(Q15, SaturationAndClampToSixteenBitsAtTheExactLimits) {
+  struct Case {
+    int32_t value;
+    int16_t sample;
+    bool clipped;
+  } cases[] = {
+      {32767 * 32768, 32767, false},
+      {32767 * 32768 + 1, 32767, true},
+      {-32768 * 32768, -32768, false},
+      {-32768 * 32768 - 1, -32768, true},
+      {40000 * 32768, 32767, true},
+      {-1, -1, false},
+      {32767, 0, false},
+      {INT32_MAX, 32767, true},
+      {INT32_MIN, -32768, true},
+  };
+  for (const Case& c : cases) {
+    bool clipped = false;
+    EXPECT_EQ(Q15::Saturate16(c.value, clipped), c.sample) << c.value;
+    EXPECT_EQ(clipped, c.clipped) << c.value;
+    // The clamp gives the same samples, without a flag.
+    EXPECT_EQ(Q15::Clamp16(c.value), c.sample) << c.value;
+  }
 }
 
 TEST(Q15, TruncationTowardsZeroIsTotal) {
