@@ -7,7 +7,6 @@
 #include "BenchmarkProject.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
 #include "System/Config.h"
 
 #include <benchmark/benchmark.h>
@@ -37,13 +36,12 @@ void BenchmarkSong(benchmark::State& state) {
   audio.Insert(out);
   Audio::Install(&audio);
   SampleEngine::Install().ResetAll();
-  ViewContext context(project.get(), project->GetSong());
   Player* player = Player::GetInstance();
-  if (!player->Init(project.get(), &context)) {
+  if (!player->Init(project.get())) {
     state.SkipWithError("cannot open the mixing graph");
     return;
   }
-  player->Start(Player::PM_SONG, false);
+  player->Start(Player::PM_SONG, Player::StartPoint{});
   int64_t frames = 0;
   for (auto _ : state) {
     frames += out->RenderTick();

@@ -1,6 +1,8 @@
 #include "Application/Application.h"
 
+#include "Application/ApplicationCommandDispatcher.h"
 #include "Application/BlankWindow.h"
+#include "Application/MixerVolumeCommands.h"
 #include "Audio/Audio.h"
 #include "Controls/CommandDispatcher.h"
 #include "Controls/ControlRoom.h"
@@ -21,7 +23,8 @@ bool Application::Init(const WindowParams& params) {
   if (audio != nullptr) {
     audio->Init();
   }
-  CommandDispatcher::GetInstance()->Init();
+  static MixerVolumeCommands volume;
+  CommandDispatcher::GetInstance()->Init(volume, *ApplicationCommandDispatcher::GetInstance());
   // MIDI control inputs are opened here once the MIDI service exists.
   ControlRoom::GetInstance()->LoadMapping("bin:mapping.xml");
   return true;

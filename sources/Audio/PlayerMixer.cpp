@@ -5,13 +5,6 @@
 #include "Audio/MixerService.h"
 #include "Model/Project/Project.h"
 
-#include <cstdlib>
-
-namespace {
-const char* const kNoteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
-                                    "F#", "G ", "G#", "A ", "A#", "B "};
-}
-
 PlayerMixer::PlayerMixer() : streamer_(std::make_unique<AudioFileStreamer>()) {
   for (int i = 0; i < SONG_CHANNEL_COUNT; i++) {
     channels_[i] = std::make_unique<PlayerChannel>(i);
@@ -117,36 +110,6 @@ void PlayerMixer::SetChannelMute(int channel, bool muted) { channels_[channel]->
 bool PlayerMixer::IsChannelMuted(int channel) { return channels_[channel]->IsMuted(); }
 
 unsigned char PlayerMixer::GetLastNote(int channel) { return lastNote_[channel]; }
-
-const char* PlayerMixer::GetNoteName(int channel) {
-  const unsigned char note = lastNote_[channel];
-  if (note == kNoNote) {
-    text_[0] = ' ';
-    text_[1] = ' ';
-  } else {
-    text_[0] = kNoteNames[note % 12][0];
-    text_[1] = kNoteNames[note % 12][1];
-  }
-  return text_;
-}
-
-const char* PlayerMixer::GetNoteOctave(int channel) {
-  const unsigned char note = lastNote_[channel];
-  if (note == kNoNote) {
-    text_[0] = ' ';
-    text_[1] = ' ';
-  } else if (IsChannelMuted(channel)) {
-    text_[0] = '-';
-    text_[1] = '-';
-  } else {
-    const int octave = note / 12 - 2;
-    const int magnitude = std::abs(octave);
-    text_[0] = octave < 0 ? '-' : ' ';
-    // Notes above 0x8B (octave 10 and up) only come from raw starts; they show as 9.
-    text_[1] = static_cast<char>('0' + (magnitude > 9 ? 9 : magnitude));
-  }
-  return text_;
-}
 
 int PlayerMixer::GetPlayedBufferLevel() {
   return MixerService::GetInstance()->GetPlayedBufferLevel();

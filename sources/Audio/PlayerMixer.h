@@ -1,5 +1,5 @@
 // The sequencer's handle on the mixing graph: per-channel start and stop of instruments,
-// muting, the last notes for display, the clip indicator, file rendering and the pre-listen
+// muting, the last notes, the clip indicator, file rendering and the pre-listen
 // streamer. Init, Close, Start and Stop run on the main thread while no tick runs; Update
 // and the channel operations run on the render thread inside the mixing lock, or on the
 // main thread holding that lock (Lock/Unlock).
@@ -57,13 +57,8 @@ public:
   I_Instrument* GetLastInstrument(int channel);
   void SetChannelMute(int channel, bool muted);
   bool IsChannelMuted(int channel);
+  // The last note started on the channel, kNoNote when none; the views show it.
   unsigned char GetLastNote(int channel);
-  // Two characters: "C ", "C#" … of the last note, two blanks when there is none. The text
-  // lives in one buffer that the next call overwrites.
-  const char* GetNoteName(int channel);
-  // Two characters: the octave with its sign (note 0 gives "-2", 24 gives " 0"), "--" for
-  // a muted channel, two blanks when there is no note. Same shared buffer.
-  const char* GetNoteOctave(int channel);
 
   bool Clipped() const { return clipped_; }
   int GetPlayedBufferLevel();
@@ -86,6 +81,5 @@ private:
   std::unique_ptr<AudioFileStreamer> streamer_;
   std::unique_ptr<PlayerChannel> channels_[SONG_CHANNEL_COUNT];
   unsigned char lastNote_[SONG_CHANNEL_COUNT];
-  char text_[3] = {' ', ' ', 0};
   bool observing_ = false;
 };

@@ -1,35 +1,19 @@
 #include "Controls/CommandDispatcher.h"
 
-#include "Controls/ApplicationCommandDispatcher.h"
 #include "Controls/ControlRoom.h"
 #include "Controls/EventDispatcher.h"
-#include "Audio/MixerService.h"
 #include "Foundation/FourCC.h"
 #include "System/Console/Trace.h"
 
-namespace {
-
-// The mixing service sits below the controls, so it is reached through this executer.
-class MixerVolumeCommands : public CommandExecuter {
-public:
-  void Execute(uint32_t id, float value) override {
-    MixerService::GetInstance()->Execute(id, value);
-  }
-};
-
-} // namespace
-
-void CommandDispatcher::Init(CommandExecuter* mixerExecuter) {
-  Init(*ControlRoom::GetInstance(), mixerExecuter);
+void CommandDispatcher::Init(CommandExecuter& volume, CommandExecuter& application) {
+  Init(*ControlRoom::GetInstance(), volume, application);
 }
 
-void CommandDispatcher::Init(ControlRoom& room, CommandExecuter* mixerExecuter) {
-  static MixerVolumeCommands mixerService;
-  CommandExecuter& mixer = mixerExecuter != nullptr ? *mixerExecuter : mixerService;
+void CommandDispatcher::Init(ControlRoom& room, CommandExecuter& volume,
+                             CommandExecuter& application) {
   CommandExecuter& events = *EventDispatcher::GetInstance();
-  CommandExecuter& application = *ApplicationCommandDispatcher::GetInstance();
-  MapCommand(room, FourCC("VLUP"), "/mixer/volume/increase", mixer);
-  MapCommand(room, FourCC("VLDN"), "/mixer/volume/decrease", mixer);
+  MapCommand(room, FourCC("VLUP"), "/mixer/volume/increase", volume);
+  MapCommand(room, FourCC("VLDN"), "/mixer/volume/decrease", volume);
   MapCommand(room, FourCC("EVA_"), "/event/a", events);
   MapCommand(room, FourCC("EVB_"), "/event/b", events);
   MapCommand(room, FourCC("EVUP"), "/event/up", events);

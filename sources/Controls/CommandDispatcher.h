@@ -19,10 +19,11 @@ class CommandDispatcher : public T_Singleton<CommandDispatcher>,
 public:
   CommandDispatcher() : T_SimpleList<CommandTrigger>(true) {}
 
-  // Builds the table on the program's control room. The volume commands go to mixerExecuter,
-  // by default the mixing service.
-  void Init(CommandExecuter* mixerExecuter = nullptr);
-  void Init(ControlRoom& room, CommandExecuter* mixerExecuter);
+  // Builds the table on the program's control room: the volume commands go to volume (the
+  // application hands in the mixing service's), tempo tap and queueing to application, the
+  // console keys to the event dispatcher.
+  void Init(CommandExecuter& volume, CommandExecuter& application);
+  void Init(ControlRoom& room, CommandExecuter& volume, CommandExecuter& application);
   void MapCommand(ControlRoom& room, uint32_t id, const std::string& nodePath,
                   CommandExecuter& executer);
 

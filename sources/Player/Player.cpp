@@ -12,30 +12,22 @@
 #include "Model/Tables/Groove.h"
 #include "Player/PlayerNotice.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
-#include "System/System.h"
+#include "System/Timer/Timer.h"
 
 #include <algorithm>
 #include <cstdio>
 
 Player::Player() {
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
-    instrumentText_[channel][0] = ' ';
-    instrumentText_[channel][1] = ' ';
-    instrumentText_[channel][2] = 0;
     tables_[channel].SetChannel(channel);
     retriggerOffset_[channel] = -1;
   }
 }
 
-int Player::Now() const {
-  System* system = System::GetInstance();
-  return system != nullptr ? system->GetClock() : 0;
-}
+int Player::Now() const { return TimerService::Clock(); }
 
-bool Player::Init(Project* project, ViewContext* viewContext) {
+bool Player::Init(Project* project) {
   project_ = project;
-  viewContext_ = viewContext;
   song_ = project != nullptr ? project->GetSong() : nullptr;
   // The instruments hand their voices to the engine; it must be there before any note.
   SampleEngine::Install();
@@ -65,7 +57,6 @@ void Player::Close() {
   running_ = false;
   project_ = nullptr;
   song_ = nullptr;
-  viewContext_ = nullptr;
   mixer_->RemoveObserver(*this);
   mixer_->Unlock();
   mixer_->Stop();
@@ -110,7 +101,7 @@ bool Player::RowStartsChain(int row, int channel) const {
 
 void Player::StepCommands(int channel, int step, uint32_t commands[2],
                           uint16_t parameters[2]) const {
-  const unsigned char phrase = viewContext_->phrasePlayed[channel];
+  const unsigned char phrase = position_.phrasePlayed[channel];
   if (song_ == nullptr || phrase >= PHRASE_COUNT || step < 0 || step >= STEPS_PER_BLOCK) {
     commands[0] = commands[1] = EMPTY_COMMAND;
     parameters[0] = parameters[1] = 0;
@@ -125,24 +116,23 @@ void Player::StepCommands(int channel, int step, uint32_t commands[2],
 
 // --- start and stop -----------------------------------------------------------------------
 
-void Player::Start(int mode, bool fromLastStart) {
-  if (mixer_ == nullptr || viewContext_ == nullptr || song_ == nullptr) {
+void Player::Start(int mode, const StartPoint& from, bool fromLastStart) {
+  if (mixer_ == nullptr || song_ == nullptr) {
     return;
   }
   mixer_->Lock();
-  StartLocked(mode, fromLastStart);
+  StartLocked(mode, from, fromLastStart);
   mixer_->Unlock();
 }
 
-void Player::StartLocked(int mode, bool fromLastStart) {
-  ViewContext& context = *viewContext_;
-  startClock_ = Now();
-  lastTickClock_ = startClock_.load();
+void Player::StartLocked(int mode, const StartPoint& from, bool fromLastStart) {
+  PlayPosition& context = position_;
+  context.startClock = Now();
+  context.lastTickClock = context.startClock.load();
   int startRow;
   if (!fromLastStart) {
     context.playMode = mode;
-    startRow =
-        std::min(std::max(context.songCursorRow + context.songScrollOffset, 0), SONG_ROW_COUNT - 1);
+    startRow = std::min(std::max(from.songRow, 0), SONG_ROW_COUNT - 1);
     lastStartRow_ = static_cast<unsigned char>(startRow);
   } else {
     context.playMode = PM_SONG;
@@ -190,9 +180,9 @@ void Player::StartLocked(int mode, bool fromLastStart) {
     break;
   case PM_CHAIN:
   case PM_PHRASE: {
-    const int channel = std::min(std::max(context.songCursorChannel, 0), SONG_CHANNEL_COUNT - 1);
+    const int channel = std::min(std::max(from.channel, 0), SONG_CHANNEL_COUNT - 1);
     mixer_->SetChannelPlaying(channel);
-    StartChannel(channel, startRow, context.chainCursorRow, -1);
+    StartChannel(channel, startRow, from.chainRow, -1);
     break;
   }
   default: // live
@@ -236,7 +226,7 @@ void Player::StopLocked() {
   Notify(PET_STOP);
 }
 
-void Player::OnStartButton(int mode, bool fromLastStart) {
+void Player::OnStartButton(int mode, const StartPoint& from, bool fromLastStart) {
   if (sequencerMode_ == SM_LIVE) {
     return;
   }
@@ -247,14 +237,17 @@ void Player::OnStartButton(int mode, bool fromLastStart) {
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     queueState_[channel] = QS_NONE;
   }
-  Start(mode, fromLastStart);
+  Start(mode, from, fromLastStart);
 }
 
-void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, bool immediate) {
-  if (viewContext_ == nullptr) {
+void Player::OnSongStartButton(int songRow, int firstChannel, int lastChannel, bool stop,
+                               bool immediate) {
+  if (project_ == nullptr) {
     return;
   }
-  const int row = viewContext_->songCursorRow + viewContext_->songScrollOffset;
+  const int row = songRow;
+  StartPoint from;
+  from.songRow = row;
   const auto inRange = [&](int channel) {
     return channel >= firstChannel && channel <= lastChannel;
   };
@@ -271,7 +264,7 @@ void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, boo
       for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
         queueState_[channel] = QS_NONE;
       }
-      Start(PM_SONG, false);
+      Start(PM_SONG, from);
     }
     return;
   }
@@ -286,7 +279,7 @@ void Player::OnSongStartButton(int firstChannel, int lastChannel, bool stop, boo
         queueState_[channel] = QS_NONE;
       }
     }
-    Start(PM_LIVE, false);
+    Start(PM_LIVE, from);
     return;
   }
 
@@ -327,9 +320,7 @@ void Player::SetSequencerMode(int mode) {
     } else if (mode == SM_LIVE) {
       playMode_ = PM_LIVE;
     }
-    if (viewContext_ != nullptr) {
-      viewContext_->playMode = playMode_.load();
-    }
+    position_.playMode = playMode_.load();
   }
   sequencerMode_ = mode;
 }
@@ -346,46 +337,6 @@ void Player::SetChannelMute(int channel, bool muted) {
 
 bool Player::IsChannelMuted(int channel) {
   return PlayerMixer::GetInstance()->IsChannelMuted(channel);
-}
-
-const char* Player::GetLiveIndicator(int channel) {
-  const int elapsed = lastTickClock_ - startClock_;
-  bool visible = false;
-  char text = ' ';
-  switch (queueState_[channel]) {
-  case QS_START_AT_CHAIN_END:
-    visible = elapsed % 500 <= 249;
-    text = IsChannelMuted(channel) ? '-' : '>';
-    break;
-  case QS_START_AT_PHRASE_END:
-    visible = elapsed % 125 <= 71;
-    text = IsChannelMuted(channel) ? '-' : '>';
-    break;
-  case QS_START_NEXT_TICK:
-    visible = elapsed % 75 <= 36;
-    text = IsChannelMuted(channel) ? '-' : '>';
-    break;
-  case QS_STOP_AT_CHAIN_END:
-    visible = elapsed % 500 <= 249;
-    text = '_';
-    break;
-  case QS_STOP_AT_PHRASE_END:
-    visible = elapsed % 125 <= 71;
-    text = '_';
-    break;
-  default:
-    break;
-  }
-  liveText_[0] = visible ? text : ' ';
-  return liveText_;
-}
-
-const char* Player::GetPlayedNote(int channel) {
-  return PlayerMixer::GetInstance()->GetNoteName(channel);
-}
-
-const char* Player::GetPlayedOctave(int channel) {
-  return PlayerMixer::GetInstance()->GetNoteOctave(channel);
 }
 
 double Player::GetPlayTime() {

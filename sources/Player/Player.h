@@ -1,15 +1,19 @@
 // The sequencer: walks the song grid, chains and phrases of the eight channels one tick at a
 // time, starts and stops instruments through the player mixer, runs the phrase commands and
-// the per-channel table players, and reports its position in the view context.
+// the per-channel table players, and reports what it plays in its own PlayPosition record.
+// It reads nothing of the views: a start from the cursor is given its start point.
 // Update (one tick) runs on the render thread inside the mixing lock; Init, Close, Start,
 // Stop and the buttons on the main thread (Start and Stop take the mixing lock themselves;
-// the queue requests are single words the next tick reads). Observers (the application
-// window) get a PlayerNotice on the thread that caused the event.
+// the queue requests are single words the next tick reads). Observers get a PlayerNotice on
+// the thread that caused the event: the render thread for ticks and for a "STOP" command, the
+// main thread for starts and stops. The application window takes them through a relay that
+// hands them on on the main thread.
 #pragma once
 
 #include "Foundation/Observable.h"
 #include "Foundation/T_Singleton.h"
 #include "Model/Song/SongLimits.h"
+#include "Player/PlayPosition.h"
 #include "Player/TablePlayback.h"
 #include "System/AudioEvent.h"
 
@@ -21,7 +25,6 @@ class I_Instrument;
 class PlayerMixer;
 class Project;
 class Song;
-struct ViewContext;
 
 class Player : public T_Singleton<Player>, public Observable, public AudioEventObserver {
 public:
@@ -36,22 +39,32 @@ public:
     QS_START_NEXT_TICK = 5,
   };
 
-  // Binds the player to a project and its view context, installs the sample engine, opens
-  // the mixing graph and starts the output: ticks run from here on, also while stopped.
-  // False when the graph could not be initialised ("Failed to initialize audio").
-  bool Init(Project* project, ViewContext* viewContext);
+  // Where a start from the cursor begins: the song row (the song cursor's screen row plus
+  // the scroll offset), the channel that plays in chain and phrase mode (the song cursor's
+  // column) and the chain row it starts at (the chain cursor's row).
+  struct StartPoint {
+    int songRow = 0;
+    int channel = 0;
+    int chainRow = 0;
+  };
+
+  // Binds the player to a project, installs the sample engine, opens the mixing graph and
+  // starts the output: ticks run from here on, also while stopped. False when the graph
+  // could not be initialised ("Failed to initialize audio").
+  bool Init(Project* project);
   // Stops the output and takes the graph apart; the player forgets the project.
   void Close();
 
-  // Starts playback in a play mode from the cursor, or in song mode from the row the last
-  // song start began at.
-  void Start(int mode, bool fromLastStart);
+  // Starts playback in a play mode from the start point, or (fromLastStart) in song mode
+  // from the row the last song start began at, whatever the point says.
+  void Start(int mode, const StartPoint& from, bool fromLastStart = false);
   void Stop();
 
   // START in the chain, phrase, instrument, table, groove, mixer and project views.
-  void OnStartButton(int mode, bool fromLastStart);
-  // START in the song view and the queue commands: start, stop and queue channels.
-  void OnSongStartButton(int firstChannel, int lastChannel, bool stop, bool immediate);
+  void OnStartButton(int mode, const StartPoint& from, bool fromLastStart = false);
+  // START in the song view and the queue commands: start, stop and queue channels at the
+  // song row (the cursor's).
+  void OnSongStartButton(int songRow, int firstChannel, int lastChannel, bool stop, bool immediate);
 
   void SetSequencerMode(int mode);
   int GetSequencerMode() const { return sequencerMode_; }
@@ -62,19 +75,13 @@ public:
   void SetChannelMute(int channel, bool muted);
   bool IsChannelMuted(int channel);
 
+  // Live mode's queue of a channel (QueueState), the queued song row and chain row.
   int GetQueueState(int channel) const { return queueState_[channel]; }
   int GetQueuedRow(int channel) const { return queuedRow_[channel]; }
   int GetQueuedChainRow(int channel) const { return queuedChainRow_[channel]; }
-  // One character for the song view: ">" (or "-" when muted) blinking for a queued start,
-  // "_" blinking for a queued stop, " " otherwise.
-  const char* GetLiveIndicator(int channel);
 
-  // Name ("C#") and octave (" 3") of the channel's last note.
-  const char* GetPlayedNote(int channel);
-  const char* GetPlayedOctave(int channel);
-  // Two upper-case hex digits of the instrument of the channel's last triggered step; two
-  // blanks before any.
-  const char* GetInstrumentText(int channel) const { return instrumentText_[channel]; }
+  // What plays; the player is its only writer.
+  const PlayPosition& GetPosition() const { return position_; }
 
   // Seconds of output since playback started.
   double GetPlayTime();
@@ -100,13 +107,12 @@ public:
   int GetTriggerCountdown(int channel) const { return triggerCountdown_[channel]; }
   const TablePlayback& GetTablePlayback(int channel) const { return tables_[channel]; }
   Project* GetProject() const { return project_; }
-  ViewContext* GetViewContext() const { return viewContext_; }
 
 private:
   friend class T_Singleton<Player>;
   Player();
 
-  void StartLocked(int mode, bool fromLastStart);
+  void StartLocked(int mode, const StartPoint& from, bool fromLastStart);
   void StopLocked();
   void Notify(int event);
 
@@ -138,13 +144,10 @@ private:
   PlayerMixer* mixer_ = nullptr;
   Project* project_ = nullptr;
   Song* song_ = nullptr;
-  ViewContext* viewContext_ = nullptr;
 
   std::atomic<int> sequencerMode_{SM_SONG};
   std::atomic<int> playMode_{PM_SONG};
   std::atomic<bool> running_{false};
-  std::atomic<int> startClock_{0};    // ms
-  std::atomic<int> lastTickClock_{0}; // ms
   double streamStartTime_ = 0;        // s
   unsigned char lastStartRow_ = 0;
   bool firstTick_ = false;
@@ -160,8 +163,7 @@ private:
   int triggerCountdown_[SONG_CHANNEL_COUNT] = {}; // ticks, 0 = none
   int retriggerOffset_[SONG_CHANNEL_COUNT] = {};  // this tick's "IRTG", -1 = none
   std::atomic<int> loopCount_[SONG_CHANNEL_COUNT] = {};
-  char instrumentText_[SONG_CHANNEL_COUNT][3];
-  char liveText_[2] = {' ', 0};
 
   TablePlayback tables_[SONG_CHANNEL_COUNT];
+  PlayPosition position_;
 };

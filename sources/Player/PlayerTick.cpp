@@ -12,7 +12,6 @@
 #include "Model/Song/Song.h"
 #include "Model/Tables/Groove.h"
 #include "Player/PlayerNotice.h"
-#include "Player/ViewContext.h"
 #include "System/Console/Trace.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ void Player::OnNotify(const AudioEvent& event) {
     set = false;
   }
   firstTick_ = false;
-  lastTickClock_ = Now();
+  position_.lastTickClock = Now();
   Notify(PET_UPDATE);
 }
 
@@ -139,7 +138,7 @@ void Player::ProcessTableTick() {
 }
 
 void Player::ProcessSequence() {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   Groove* groove = Groove::GetInstance();
   bool somethingPlays = false;
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
@@ -197,7 +196,7 @@ void Player::ProcessSequence() {
 
 void Player::PlayStep(int channel, int step) {
   const int played = std::max(step, 0);
-  viewContext_->phrasePlayStep[channel] = played;
+  position_.phrasePlayStep[channel] = played;
   triggerCountdown_[channel] = 1;
   uint32_t commands[2];
   uint16_t parameters[2];
@@ -211,7 +210,7 @@ void Player::PlayStep(int channel, int step) {
 }
 
 void Player::NextChainStep(int channel, int step) {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   if (playMode_ == PM_LIVE) {
     const int state = queueState_[channel];
     if (state == QS_STOP_AT_PHRASE_END) {
@@ -263,7 +262,7 @@ void Player::NextSongRow(int channel, int step) {
       int row = queuedRow_[channel];
       if (FindSongStartRow(channel, row, queuedChainRow_[channel])) {
         const unsigned char chain = Cell(row, channel);
-        viewContext_->chainPlayed[channel] = chain;
+        position_.chainPlayed[channel] = chain;
         if (ChainPhrase(chain, queuedChainRow_[channel]) != EMPTY_VALUE) {
           StartChannel(channel, row, queuedChainRow_[channel], step);
         } else {
@@ -273,7 +272,7 @@ void Player::NextSongRow(int channel, int step) {
       }
     }
   }
-  const int row = viewContext_->songPlayRow[channel];
+  const int row = position_.songPlayRow[channel];
   if (RowStartsChain(row + 1, channel)) {
     StartChannel(channel, row + 1, 0, step);
     return;
@@ -292,7 +291,7 @@ void Player::NextSongRow(int channel, int step) {
 }
 
 void Player::StartChannel(int channel, int row, int chainRow, int step) {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   context.songPlayRow[channel] = row;
   const unsigned char chain = Cell(row, channel);
   context.chainPlayed[channel] = chain;
@@ -331,7 +330,7 @@ bool Player::FindSongStartRow(int channel, int& row, int chainRow) {
 }
 
 void Player::TriggerNote(int channel) {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   const unsigned char phrase = context.phrasePlayed[channel];
   if (phrase == EMPTY_VALUE || phrase >= PHRASE_COUNT) {
     return;
@@ -350,8 +349,7 @@ void Player::TriggerNote(int channel) {
     if (instrument == nullptr) {
       instrument = bank->GetInstrument(0);
     }
-    std::snprintf(instrumentText_[channel], sizeof(instrumentText_[channel]), "%02X",
-                  stepInstrument);
+    context.triggeredInstrument[channel] = stepInstrument;
 
     // Summed as unsigned, which wraps by definition: only the low byte counts.
     const int note = static_cast<int>(
@@ -384,7 +382,7 @@ void Player::TriggerNote(int channel) {
 }
 
 void Player::ProcessCommands() {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   Groove* groove = Groove::GetInstance();
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     if (!mixer_->IsChannelPlaying(channel) || context.phrasePlayed[channel] == EMPTY_VALUE ||
@@ -451,7 +449,7 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, uint16_t parame
 }
 
 void Player::ProcessLiveQueue() {
-  ViewContext& context = *viewContext_;
+  PlayPosition& context = position_;
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
     const int state = queueState_[channel];
     if (mixer_->IsChannelPlaying(channel) ||

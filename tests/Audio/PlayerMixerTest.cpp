@@ -82,9 +82,10 @@ TEST_F(PlayerMixerTest, AMutedChannelAdvancesButIsNotHeard) {
   EXPECT_TRUE(out->HasSound());
   // Unmuting resumes at the advanced position.
   EXPECT_EQ(sink.samples[before], Expected(Q15::Mul(RampSample(40, 918) * 32768, 32700)));
-  EXPECT_STREQ(mixer->GetNoteOctave(2), " 1");
+  EXPECT_FALSE(mixer->IsChannelMuted(2));
   mixer->SetChannelMute(2, true);
-  EXPECT_STREQ(mixer->GetNoteOctave(2), "--");
+  EXPECT_TRUE(mixer->IsChannelMuted(2));
+  EXPECT_EQ(mixer->GetLastNote(2), 40);
 }
 
 TEST_F(PlayerMixerTest, StartStopsThePreviousInstrumentAndKeepsOnlyAStartedOne) {
@@ -144,28 +145,14 @@ TEST_F(PlayerMixerTest, ChannelsStayOnTheirBusesTickAfterTick) {
   EXPECT_EQ(service->GetMasterBus()->Size(), 10);
 }
 
-TEST_F(PlayerMixerTest, NoteNamesAndOctaves) {
+TEST_F(PlayerMixerTest, TheLastNoteIsKeptUntilTheInstrumentStops) {
   OpenGraph();
   PlayerMixer* mixer = PlayerMixer::GetInstance();
-  struct Case {
-    unsigned char note;
-    const char* name;
-    const char* octave;
-  } cases[] = {{0, "C ", "-2"},  {13, "C#", "-1"}, {24, "C ", " 0"}, {36, "C ", " 1"},
-               {59, "B ", " 2"}, {70, "A#", " 3"}, {127, "G ", " 8"}};
-  for (const Case& c : cases) {
-    mixer->StartInstrument(5, &instrument, c.note, true);
-    EXPECT_STREQ(mixer->GetNoteName(5), c.name) << int(c.note);
-    EXPECT_STREQ(mixer->GetNoteOctave(5), c.octave) << int(c.note);
-  }
+  EXPECT_EQ(mixer->GetLastNote(5), PlayerMixer::kNoNote);
+  mixer->StartInstrument(5, &instrument, 127, true);
+  EXPECT_EQ(mixer->GetLastNote(5), 127);
   mixer->StopInstrument(5);
-  EXPECT_STREQ(mixer->GetNoteName(5), "  ");
-  EXPECT_STREQ(mixer->GetNoteOctave(5), "  ");
-  // Both texts share one buffer.
-  mixer->StartInstrument(5, &instrument, 1, true);
-  const char* name = mixer->GetNoteName(5);
-  mixer->GetNoteOctave(5);
-  EXPECT_STREQ(name, "-2");
+  EXPECT_EQ(mixer->GetLastNote(5), PlayerMixer::kNoNote);
 }
 
 TEST_F(PlayerMixerTest, CloseTakesTheGraphApartAndAReopenWorks) {

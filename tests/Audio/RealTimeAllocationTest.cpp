@@ -12,7 +12,6 @@
 #include "Platform/SDLProcessFactory.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
 #include "ProjectFixtures.h"
 #include "System/Console/Trace.h"
 #include "System/System.h"
@@ -225,13 +224,12 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesOnlyTheTickBufferAndLocksOnlyTh
     SampleEngine::Install().ResetAll();
     std::unique_ptr<Project> project = fixtures::OpenProject(folder.Path());
     ASSERT_NE(project, nullptr);
-    ViewContext context(project.get(), project->GetSong());
     Player* player = Player::GetInstance();
     {
       devicetest::Watchdog watchdog("playing the song on the device", 150);
-      ASSERT_TRUE(player->Init(project.get(), &context));
+      ASSERT_TRUE(player->Init(project.get()));
       player->SetSequencerMode(Player::SM_SONG);
-      player->OnSongStartButton(0, 7, false, false);
+      player->OnSongStartButton(0, 0, 7, false, false);
       EXPECT_TRUE(devicetest::WaitUntil([&] { return probe.Recorded() >= Probe::kWindows; }, 90))
           << "ticks measured: " << probe.Recorded();
       player->Stop();

@@ -19,7 +19,6 @@
 #include "Player/Player.h"
 #include "Player/PlayerNotice.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
 #include "ProjectFixtures.h"
 
 #include "DeviceTestSupport.h"
@@ -111,11 +110,10 @@ protected:
     SysProcessFactory::Install(previousFactory);
   }
 
-  static void StartSongAsStartDoes(Player& player, ViewContext& context) {
+  // START in the song view with the cursor on row 0.
+  static void StartSongAsStartDoes(Player& player) {
     player.SetSequencerMode(Player::SM_SONG);
-    context.songCursorRow = 0;
-    context.songScrollOffset = 0;
-    player.OnSongStartButton(0, 7, false, false);
+    player.OnSongStartButton(0, 0, 7, false, false);
   }
 
   // Opens the project on the device and lets at least `idleTicks` ticks pass (the output
@@ -134,18 +132,17 @@ protected:
     SampleEngine::Install().ResetAll();
     std::unique_ptr<Project> project = fixtures::OpenProject(folder.Path());
     ASSERT_NE(project, nullptr);
-    ViewContext context(project.get(), project->GetSong());
     Player* player = Player::GetInstance();
     PlayerWatch watch(&counter);
     player->AddObserver(watch);
     {
       devicetest::Watchdog watchdog("playing the song on the device", 150);
-      const bool opened = player->Init(project.get(), &context);
+      const bool opened = player->Init(project.get());
       EXPECT_TRUE(opened);
       if (opened) {
         EXPECT_TRUE(devicetest::WaitUntil([&] { return counter.ticks >= idleTicks; }, 60))
             << "output ticks " << counter.ticks;
-        StartSongAsStartDoes(*player, context);
+        StartSongAsStartDoes(*player);
         EXPECT_TRUE(devicetest::WaitUntil([&] { return watch.songTicks >= songTicks; }, 60))
             << "song ticks " << watch.songTicks;
         player->Stop();
@@ -183,9 +180,8 @@ protected:
     SampleEngine::Install().ResetAll();
     std::unique_ptr<Project> project = fixtures::OpenProject(folder.Path());
     ASSERT_NE(project, nullptr);
-    ViewContext context(project.get(), project->GetSong());
     Player* player = Player::GetInstance();
-    ASSERT_TRUE(player->Init(project.get(), &context));
+    ASSERT_TRUE(player->Init(project.get()));
     const auto take = [&sink](size_t from) {
       return std::string(reinterpret_cast<const char*>(sink.samples.data() + from),
                          (sink.samples.size() - from) * sizeof(int16_t));
@@ -194,7 +190,7 @@ protected:
       pulled->RenderTick();
     }
     run.before = take(0);
-    StartSongAsStartDoes(*player, context);
+    StartSongAsStartDoes(*player);
     for (long tick = 0; tick < songTicks; tick++) {
       const size_t from = sink.samples.size();
       pulled->RenderTick();
@@ -317,13 +313,12 @@ TEST_F(RealTimeTest, OutputStartsAndStopsAndProjectsReopenWithoutDeadlock) {
                                   150);
     std::unique_ptr<Project> project = fixtures::OpenProject(folder.Path());
     ASSERT_NE(project, nullptr);
-    ViewContext context(project.get(), project->GetSong());
     for (int output = 0; output < 3; output++) {
-      ASSERT_TRUE(player->Init(project.get(), &context));
+      ASSERT_TRUE(player->Init(project.get()));
       EXPECT_TRUE(driver->IsPlaying());
       for (int start = 0; start < 2; start++) {
         watch.songTicks = 0;
-        StartSongAsStartDoes(*player, context);
+        StartSongAsStartDoes(*player);
         EXPECT_TRUE(player->IsRunning());
         EXPECT_TRUE(devicetest::WaitUntil([&] { return watch.songTicks >= 6; }, 60))
             << "project " << opening << ", output " << output << ", start " << start;

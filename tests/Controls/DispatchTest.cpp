@@ -1,13 +1,11 @@
 // The command table, the key mapping table of the event manager, and a key press travelling
 // from a keyboard source to the window.
-#include "ControlsFixtures.h"
-#include "Controls/ApplicationCommandDispatcher.h"
 #include "Controls/CommandDispatcher.h"
 #include "Controls/ControlRoom.h"
 #include "Controls/EventDispatcher.h"
 #include "Controls/KeyboardControllerSource.h"
+#include "ControlsFixtures.h"
 #include "Foundation/FourCC.h"
-#include "Model/Project/Project.h"
 #include "System/Config.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +33,9 @@ const char* const kNodes[] = {
 TEST(CommandDispatcher, BindsTheThirteenNodesInTableOrder) {
   ControlRoom room;
   RecordingExecuter mixer;
+  RecordingExecuter application;
   CommandDispatcher dispatcher;
-  dispatcher.Init(room, &mixer);
+  dispatcher.Init(room, mixer, application);
   ASSERT_EQ(dispatcher.Size(), 13);
   const char* const ids[] = {"VLUP", "VLDN", "EVA_", "EVB_", "EVUP", "EVDN", "EVLF",
                              "EVRT", "EVLS", "EVRS", "EVST", "TTAP", "TSQR"};
@@ -53,6 +52,11 @@ TEST(CommandDispatcher, BindsTheThirteenNodesInTableOrder) {
   ASSERT_EQ(mixer.ids.size(), 1u);
   EXPECT_EQ(mixer.ids[0], FourCC("VLUP"));
   EXPECT_EQ(mixer.values[0], 1.0f);
+  // Tempo tap and queueing reach the application's executer.
+  room.GetNode("/tempo/tap")->OnSourceChanged(pressed);
+  room.GetNode("/sequencer/current/all/queue")->OnSourceChanged(pressed);
+  EXPECT_EQ(application.ids, (std::vector<uint32_t>{FourCC("TTAP"), FourCC("TSQR")}));
+  EXPECT_EQ(mixer.ids.size(), 1u);
 }
 
 TEST(CommandDispatcher, AnInnerNodeIsNotBound) {
@@ -97,8 +101,9 @@ TEST(EventManager, ConfiguredKeysReachTheWindow) {
     KeyboardControllerSource keyboard("keyboard", events);
     ControlRoom room;
     RecordingExecuter mixer;
+    RecordingExecuter application;
     CommandDispatcher dispatcher;
-    dispatcher.Init(room, &mixer);
+    dispatcher.Init(room, mixer, application);
     RecordingWindow window;
     EventDispatcher::GetInstance()->SetWindow(&window);
 
@@ -126,35 +131,5 @@ TEST(EventManager, ConfiguredKeysReachTheWindow) {
     keyboard.SetKey(14, false);
   }
   TimerService::Install(nullptr);
-  System::Install(nullptr);
-}
-
-TEST(ApplicationCommandDispatcher, ActsOnPressesWhileAProjectIsOpen) {
-  FakeSystem clock;
-  System::Install(&clock);
-  {
-    ApplicationCommandDispatcher& commands = *ApplicationCommandDispatcher::GetInstance();
-    // Without a project nothing happens (and nothing breaks).
-    commands.Execute(FourCC("TSQR"), 1.0f);
-    commands.Execute(FourCC("TTAP"), 1.0f);
-    commands.OnNudgeUp();
-
-    Project project;
-    commands.Init(&project);
-    commands.OnNudgeUp();
-    commands.OnNudgeUp();
-    commands.OnNudgeDown();
-    EXPECT_EQ(project.GetTempoNudge(), 3);
-    int tempo = project.GetTempo();
-    // A release taps nothing; taps every 500 ms reach the project's tap tempo.
-    commands.Execute(FourCC("TTAP"), 0.5f);
-    for (int tap = 0; tap < 4; tap++) {
-      clock.now = 1000 + tap * 500;
-      commands.Execute(FourCC("TTAP"), 1.0f);
-    }
-    EXPECT_NE(project.GetTempo(), tempo);
-    commands.Close();
-    EXPECT_EQ(commands.GetProject(), nullptr);
-  }
   System::Install(nullptr);
 }

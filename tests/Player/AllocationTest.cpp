@@ -59,7 +59,7 @@ TEST(Allocation, TicksOfABusySongAllocateNothing) {
   }
   NullSink sink;
   rig.SetSink(&sink);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(20); // the mixing graph's scratch buffers are made on first use
   const long before = allocations.load();
   ASSERT_GT(before, 0); // the count does see allocations: building the project made many

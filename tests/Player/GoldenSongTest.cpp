@@ -58,7 +58,7 @@ void Notes(fixtures::SongWriter& song, int phrase, int instrument, const std::ve
 }
 
 void StartSong(PlayerRig& rig) {
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
 }
 
 std::vector<GoldenSong> Songs() {
@@ -281,9 +281,9 @@ std::vector<GoldenSong> Songs() {
          song.Param(kSaw, "loopmode", "loop").Param(kSine, "loopmode", "loop");
          // Live: both channels start at row 0; channel 1 is queued for row 2 at its chain end.
          rig.player->SetSequencerMode(Player::SM_LIVE);
-         rig.player->OnSongStartButton(0, 1, false, false);
-         rig.context->songCursorRow = 2;
-         rig.player->OnSongStartButton(1, 1, false, false);
+         rig.OnSongStartButton(0, 1, false, false);
+         rig.cursor.songCursorRow = 2;
+         rig.OnSongStartButton(1, 1, false, false);
        },
        80},
   };

@@ -153,7 +153,7 @@ MixCapture Render(const GraphCase& c, bool reference) {
   BuildSong(rig, c);
   MixBus* masterBus = MixerService::GetInstance()->GetMasterBus();
   masterBus->SetVolume(c.masterBusGain);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   for (int tick = 0; tick < kTicks; tick++) {
     for (int channel : c.muted) {
       PlayerMixer::GetInstance()->SetChannelMute(channel, tick >= 40 && tick < 100);

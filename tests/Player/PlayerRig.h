@@ -12,7 +12,6 @@
 #include "Model/Project/SyncMaster.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
 #include "ProjectFixtures.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
@@ -82,9 +81,8 @@ public:
     EXPECT_TRUE(fixtures::WriteProjectFolder(folder_.Path(), samples));
     project = fixtures::OpenProject(folder_.Path());
     EXPECT_NE(project, nullptr);
-    context = std::make_unique<ViewContext>(project.get(), project->GetSong());
     player = Player::GetInstance();
-    opened_ = player->Init(project.get(), context.get());
+    opened_ = player->Init(project.get());
     EXPECT_TRUE(opened_);
   }
 
@@ -97,7 +95,7 @@ public:
       // The player outlives the test: back to song mode with every queue cleared (a stopped
       // song-mode start clears them), then stopped again.
       player->SetSequencerMode(Player::SM_SONG);
-      player->OnSongStartButton(0, 7, false, false);
+      player->OnSongStartButton(0, 0, 7, false, false);
       player->Stop();
       player->Close();
     }
@@ -162,21 +160,46 @@ public:
       if (voice != nullptr) {
         std::snprintf(
             line, sizeof(line), "%d %d %d %d %d %d %d %.6f %d %d %d %d %d", ticks_ - 1, channel,
-            context->songPlayRow[channel].load(), context->chainPlayRow[channel].load(),
-            context->phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index,
+            Position().songPlayRow[channel].load(), Position().chainPlayRow[channel].load(),
+            Position().phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index,
             static_cast<double>(voice->GetPosition()), voice->GetSpeed(), voice->GetVolume(),
             voice->GetCutoff(), voice->GetResonance(), voice->GetPan());
       } else {
-        std::snprintf(line, sizeof(line), "%d %d %d %d %d %d %d -", ticks_ - 1, channel,
-                      context->songPlayRow[channel].load(), context->chainPlayRow[channel].load(),
-                      context->phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index);
+        std::snprintf(
+            line, sizeof(line), "%d %d %d %d %d %d %d -", ticks_ - 1, channel,
+            Position().songPlayRow[channel].load(), Position().chainPlayRow[channel].load(),
+            Position().phrasePlayStep[channel].load(), mixer->GetLastNote(channel), index);
       }
       trace.push_back(line);
     }
   }
 
+  // The views' cursor, as the starts from the cursor take it.
+  struct Cursor {
+    int songCursorRow = 0;
+    int songScrollOffset = 0;
+    int songCursorChannel = 0;
+    int chainCursorRow = 0;
+  };
+
+  Player::StartPoint From() const {
+    Player::StartPoint point;
+    point.songRow = cursor.songCursorRow + cursor.songScrollOffset;
+    point.channel = cursor.songCursorChannel;
+    point.chainRow = cursor.chainCursorRow;
+    return point;
+  }
+  void Start(int mode, bool fromLastStart = false) { player->Start(mode, From(), fromLastStart); }
+  void OnStartButton(int mode, bool fromLastStart = false) {
+    player->OnStartButton(mode, From(), fromLastStart);
+  }
+  void OnSongStartButton(int firstChannel, int lastChannel, bool stop, bool immediate) {
+    player->OnSongStartButton(From().songRow, firstChannel, lastChannel, stop, immediate);
+  }
+  const PlayPosition& Position() const { return player->GetPosition(); }
+
   std::unique_ptr<Project> project;
-  std::unique_ptr<ViewContext> context;
+  Cursor cursor;
   Player* player = nullptr;
   TickCapture capture;
   std::vector<std::string> trace;

@@ -98,16 +98,16 @@ std::string Play(uint32_t seed, bool plain) {
   Build(rig, random);
   if (random.Chance(30)) {
     rig.player->SetSequencerMode(Player::SM_LIVE);
-    rig.player->OnSongStartButton(0, 7, false, false);
+    rig.OnSongStartButton(0, 7, false, false);
   } else {
-    rig.context->songCursorRow = random.Range(0, 5);
-    rig.player->Start(random.Range(0, 2), false);
+    rig.cursor.songCursorRow = random.Range(0, 5);
+    rig.Start(random.Range(0, 2), false);
   }
   for (int tick = 0; tick < 160; tick++) {
     if (random.Chance(3)) {
-      rig.context->songCursorRow = random.Range(0, 5);
-      rig.player->OnSongStartButton(random.Range(0, 7), random.Range(0, 7), random.Chance(30),
-                                    random.Chance(30));
+      rig.cursor.songCursorRow = random.Range(0, 5);
+      rig.OnSongStartButton(random.Range(0, 7), random.Range(0, 7), random.Chance(30),
+                            random.Chance(30));
     }
     rig.Tick();
   }

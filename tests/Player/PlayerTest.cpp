@@ -4,6 +4,7 @@
 #include "Model/Tables/Groove.h"
 #include "Player/PlayerNotice.h"
 #include "PlayerRig.h"
+#include "System/Timer/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,26 +53,27 @@ TEST(Player, SongStartPlaysEveryChannelFromTheCursorRowAndSkipsEmptyCells) {
       FullPhrase(song, channel, 48 + channel, channel % 2);
     }
   }
-  rig.context->songCursorRow = 1;
-  rig.context->songScrollOffset = 2;
-  rig.player->Start(Player::PM_SONG, false);
+  rig.cursor.songCursorRow = 1;
+  rig.cursor.songScrollOffset = 2;
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
   PlayerMixer* mixer = PlayerMixer::GetInstance();
   EXPECT_TRUE(mixer->IsChannelPlaying(0));
   EXPECT_TRUE(mixer->IsChannelPlaying(3));
   EXPECT_FALSE(mixer->IsChannelPlaying(2)); // no search upwards
   EXPECT_FALSE(mixer->IsChannelPlaying(5));
-  EXPECT_EQ(rig.context->songPlayRow[0], 3);
+  EXPECT_EQ(rig.Position().songPlayRow[0], 3);
   EXPECT_EQ(mixer->GetLastNote(0), 48);
   EXPECT_EQ(mixer->GetLastNote(3), 51);
-  EXPECT_STREQ(rig.player->GetInstrumentText(3), "01");
+  EXPECT_EQ(rig.Position().triggeredInstrument[3], 1);
+  EXPECT_EQ(rig.Position().triggeredInstrument[2], -1); // no note yet
   // From the last start, whatever the cursor says now.
   rig.player->Stop();
-  rig.context->songCursorRow = 0;
-  rig.context->songScrollOffset = 0;
-  rig.player->Start(Player::PM_CHAIN, true);
-  EXPECT_EQ(rig.context->playMode, Player::PM_SONG);
-  EXPECT_EQ(rig.context->songPlayRow[0], 3);
+  rig.cursor.songCursorRow = 0;
+  rig.cursor.songScrollOffset = 0;
+  rig.Start(Player::PM_CHAIN, true);
+  EXPECT_EQ(rig.Position().playMode, Player::PM_SONG);
+  EXPECT_EQ(rig.Position().songPlayRow[0], 3);
 }
 
 TEST(Player, StepsFollowTheGrooveAndLastSixTicksByDefault) {
@@ -79,12 +81,12 @@ TEST(Player, StepsFollowTheGrooveAndLastSixTicksByDefault) {
   fixtures::SongWriter song = rig.Song();
   song.Cell(0, 0, 0).ChainRow(0, 0, 0);
   FullPhrase(song, 0, 40, 0);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   std::vector<int> steps;
   std::vector<int> notes;
   for (int tick = 0; tick < 3 * kTicksPerStep; tick++) {
     rig.Tick();
-    steps.push_back(rig.context->phrasePlayStep[0]);
+    steps.push_back(rig.Position().phrasePlayStep[0]);
     notes.push_back(PlayerMixer::GetInstance()->GetLastNote(0));
   }
   EXPECT_EQ(steps, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
@@ -95,11 +97,11 @@ TEST(Player, StepsFollowTheGrooveAndLastSixTicksByDefault) {
   // A groove of 3, 2 makes steps of 3 and 2 ticks.
   rig.player->Stop();
   song.Groove(0, {3, 2});
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   steps.clear();
   for (int tick = 0; tick < 10; tick++) {
     rig.Tick();
-    steps.push_back(rig.context->phrasePlayStep[0]);
+    steps.push_back(rig.Position().phrasePlayStep[0]);
   }
   EXPECT_EQ(steps, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2, 3, 3}));
 }
@@ -122,13 +124,13 @@ TEST(Player, AChannelLoopsTheBlockOfChainsItIsIn) {
       song.Cell(row, 0, row).ChainRow(row, 0, row);
       song.Step(row, 0, 50 + row, 0);
     }
-    rig.context->songCursorRow = c.start;
-    rig.player->Start(Player::PM_SONG, false);
+    rig.cursor.songCursorRow = c.start;
+    rig.Start(Player::PM_SONG, false);
     std::vector<int> rows;
     for (int tick = 0; tick < 16 * kTicksPerStep * static_cast<int>(c.expected.size()); tick++) {
       rig.Tick();
       if (tick % (16 * kTicksPerStep) == 0) {
-        rows.push_back(rig.context->songPlayRow[0]);
+        rows.push_back(rig.Position().songPlayRow[0]);
       }
     }
     EXPECT_EQ(rows, c.expected) << "block starting at " << c.rows.front();
@@ -142,9 +144,9 @@ TEST(Player, AChainWithoutPhrasesEndsTheBlockAboveIt) {
   song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 50, 0);
   song.Cell(0, 1, 1).ChainRow(1, 0, 1).Step(1, 0, 50, 0);
   song.Cell(1, 1, 2); // chain 2 has no phrase: the block of channel 1 is row 0 only
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(16 * kTicksPerStep + 1);
-  EXPECT_EQ(rig.context->songPlayRow[1], 0);
+  EXPECT_EQ(rig.Position().songPlayRow[1], 0);
   EXPECT_EQ(rig.player->GetLoopCount(1), 1);
   EXPECT_TRUE(PlayerMixer::GetInstance()->IsChannelPlaying(1));
 }
@@ -157,15 +159,15 @@ TEST(Player, HopSkipsToAStepOfTheNextChainRowOrOfTheSamePhrase) {
     FullPhrase(song, 0, 40, 0);
     FullPhrase(song, 1, 60, 0);
     song.Command(0, 2, 1, "HOP ", 0x0003);
-    rig.player->Start(mode, false);
+    rig.Start(mode, false);
     rig.Ticks(2 * kTicksPerStep); // steps 0 and 1
     rig.Tick();                   // the step after 1 holds the hop: it is not played
-    EXPECT_EQ(rig.context->phrasePlayStep[0], 3);
+    EXPECT_EQ(rig.Position().phrasePlayStep[0], 3);
     if (mode == Player::PM_SONG) {
-      EXPECT_EQ(rig.context->chainPlayRow[0], 1);
+      EXPECT_EQ(rig.Position().chainPlayRow[0], 1);
       EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 63);
     } else {
-      EXPECT_EQ(rig.context->chainPlayRow[0], 0);
+      EXPECT_EQ(rig.Position().chainPlayRow[0], 0);
       EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 43);
     }
   }
@@ -178,7 +180,7 @@ TEST(Player, DelayStartsTheNoteLaterAndTheSecondColumnWins) {
   FullPhrase(song, 0, 40, 0);
   song.Command(0, 1, 0, "DLAY", 0x0002);
   song.Command(0, 2, 0, "DLAY", 0x0005).Command(0, 2, 1, "DLAY", 0x0001);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   std::vector<int> notes;
   for (int tick = 0; tick < 3 * kTicksPerStep; tick++) {
     rig.Tick();
@@ -194,7 +196,7 @@ TEST(Player, KillZeroStopsTheNoteAtTheNextTableTick) {
   PlayerRig rig(Samples());
   fixtures::SongWriter song = rig.Song();
   song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 40, 0).Command(0, 0, 0, "KILL", 0x0000);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
   EXPECT_NE(PlayerMixer::GetInstance()->GetInstrument(0), nullptr); // sounds for its tick
   rig.Tick();
@@ -207,7 +209,7 @@ TEST(Player, KillStopsTheNoteAfterItsTableTicksButTheChannelPlaysOn) {
   song.Cell(0, 0, 0).ChainRow(0, 0, 0);
   FullPhrase(song, 0, 40, 0);
   song.Command(0, 0, 0, "KILL", 0x0003);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   PlayerMixer* mixer = PlayerMixer::GetInstance();
   std::vector<bool> sounding;
   for (int tick = 0; tick < kTicksPerStep + 1; tick++) {
@@ -228,14 +230,14 @@ TEST(Player, TranspositionsAddUpAndANoteOutOfRangeIsLoggedAndNotPlayed) {
   song.Step(1, 0, 0x40, 0);
   song.ProjectParam("transpose", 2);
   TraceCapture log;
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
   EXPECT_TRUE(log.Contains("Note outside range: 83")); // 0x7C + 5 + 2
   EXPECT_EQ(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
   rig.Ticks(kTicksPerStep);
   EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 0x40 + 5 + 2);
   rig.Ticks(15 * kTicksPerStep);
-  EXPECT_EQ(rig.context->chainPlayRow[0], 1);
+  EXPECT_EQ(rig.Position().chainPlayRow[0], 1);
   EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 0x40 - 12 + 2);
 }
 
@@ -246,7 +248,7 @@ TEST(Player, TempoCommandTakesValuesFrom41To399) {
   song.Step(0, 0, 40, 0).Command(0, 0, 0, "TMPO", 0x0020);
   song.Step(0, 1, 40, 0).Command(0, 1, 0, "TMPO", 0x00A0);
   song.ProjectParam("tempo", 120);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
   EXPECT_EQ(rig.project->GetTempo(), 120);
   EXPECT_EQ(rig.Tick(), 919); // 918.75 frames a tick at 120
@@ -265,7 +267,7 @@ TEST(Player, StopCommandEndsSongPlaybackAndOnlyItsChannelInLiveMode) {
     song.Command(0, 1, 0, "STOP", 0);
     Notices notices;
     rig.player->AddObserver(notices);
-    rig.player->Start(Player::PM_SONG, false);
+    rig.Start(Player::PM_SONG, false);
     rig.Ticks(kTicksPerStep + 1);
     EXPECT_FALSE(rig.player->IsRunning());
     EXPECT_FALSE(PlayerMixer::GetInstance()->IsChannelPlaying(1));
@@ -283,7 +285,7 @@ TEST(Player, StopCommandEndsSongPlaybackAndOnlyItsChannelInLiveMode) {
     FullPhrase(song, 1, 50, 0);
     song.Command(0, 1, 0, "STOP", 0);
     rig.player->SetSequencerMode(Player::SM_LIVE);
-    rig.player->OnSongStartButton(0, 7, false, false);
+    rig.OnSongStartButton(0, 7, false, false);
     rig.Ticks(kTicksPerStep + 1);
     EXPECT_TRUE(rig.player->IsRunning());
     EXPECT_FALSE(PlayerMixer::GetInstance()->IsChannelPlaying(0));
@@ -300,7 +302,7 @@ TEST(Player, GrooveCommandChangesOneOrEveryChannel) {
   FullPhrase(song, 1, 50, 0);
   song.Command(0, 0, 0, "GROV", 0x0003);
   song.Command(1, 2, 0, "GROV", 0x0103); // later: every channel
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
   int groove = -1;
   int position = -1;
@@ -324,17 +326,17 @@ TEST(Player, ChainModeLoopsTheChainAndPhraseModeThePhrase) {
     FullPhrase(song, 4, 40, 0);
     FullPhrase(song, 5, 60, 1);
     FullPhrase(song, 6, 80, 1);
-    rig.context->songCursorRow = 2;
-    rig.context->songCursorChannel = 3;
-    rig.context->chainCursorRow = 1;
-    rig.player->Start(mode, false);
+    rig.cursor.songCursorRow = 2;
+    rig.cursor.songCursorChannel = 3;
+    rig.cursor.chainCursorRow = 1;
+    rig.Start(mode, false);
     std::vector<int> chainRows;
     for (int phrase = 0; phrase < 3; phrase++) {
       rig.Tick();
-      chainRows.push_back(rig.context->chainPlayRow[3]);
+      chainRows.push_back(rig.Position().chainPlayRow[3]);
       rig.Ticks(16 * kTicksPerStep - 1);
     }
-    EXPECT_EQ(rig.context->songPlayRow[3], 2); // never the next song row
+    EXPECT_EQ(rig.Position().songPlayRow[3], 2); // never the next song row
     if (mode == Player::PM_CHAIN) {
       EXPECT_EQ(chainRows, (std::vector<int>{1, 0, 1}));
     } else {
@@ -355,19 +357,19 @@ TEST(Player, ImmediateRestartRestartsEveryChannelInTheSameTick) {
     FullPhrase(song, channel, 40 + channel, 0);
     FullPhrase(song, 10 + channel, 60 + channel, 0);
   }
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(9);
-  rig.context->songCursorRow = 5;
-  rig.player->OnSongStartButton(0, 7, false, true);
+  rig.cursor.songCursorRow = 5;
+  rig.OnSongStartButton(0, 7, false, true);
   EXPECT_TRUE(rig.player->IsRunning());
   rig.Tick();
   for (int channel = 0; channel < 3; channel++) {
-    EXPECT_EQ(rig.context->songPlayRow[channel], 5);
-    EXPECT_EQ(rig.context->phrasePlayStep[channel], 0);
+    EXPECT_EQ(rig.Position().songPlayRow[channel], 5);
+    EXPECT_EQ(rig.Position().phrasePlayStep[channel], 0);
     EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(channel), 60 + channel);
   }
   // Without immediate, the song button stops.
-  rig.player->OnSongStartButton(0, 7, false, false);
+  rig.OnSongStartButton(0, 7, false, false);
   EXPECT_FALSE(rig.player->IsRunning());
 }
 
@@ -380,49 +382,65 @@ TEST(Player, LiveQueuesTurnIntoPhraseEndRequestsWhenRepeated) {
   FullPhrase(song, 1, 50, 0);
   FullPhrase(song, 2, 70, 0);
   rig.player->SetSequencerMode(Player::SM_LIVE);
-  rig.player->OnStartButton(Player::PM_SONG, false); // does nothing in live mode
+  rig.OnStartButton(Player::PM_SONG, false); // does nothing in live mode
   EXPECT_FALSE(rig.player->IsRunning());
-  rig.player->OnSongStartButton(0, 0, false, false);
+  rig.OnSongStartButton(0, 0, false, false);
   EXPECT_TRUE(rig.player->IsRunning());
-  EXPECT_EQ(rig.context->playMode, Player::PM_LIVE);
+  EXPECT_EQ(rig.Position().playMode, Player::PM_LIVE);
   EXPECT_FALSE(PlayerMixer::GetInstance()->IsChannelPlaying(1)); // not in the range
   rig.Ticks(3);
 
-  rig.context->songCursorRow = 4;
-  rig.player->OnSongStartButton(0, 0, false, false);
+  rig.cursor.songCursorRow = 4;
+  rig.OnSongStartButton(0, 0, false, false);
   EXPECT_EQ(rig.player->GetQueueState(0), Player::QS_START_AT_CHAIN_END);
   EXPECT_EQ(rig.player->GetQueuedRow(0), 4);
-  rig.player->OnSongStartButton(0, 0, false, false);
+  rig.OnSongStartButton(0, 0, false, false);
   EXPECT_EQ(rig.player->GetQueueState(0), Player::QS_START_AT_PHRASE_END);
-  EXPECT_STRNE(rig.player->GetLiveIndicator(0), "_");
 
-  rig.context->songCursorRow = 0;
-  rig.player->OnSongStartButton(1, 1, true, false);
+  rig.cursor.songCursorRow = 0;
+  rig.OnSongStartButton(1, 1, true, false);
   EXPECT_EQ(rig.player->GetQueueState(1), Player::QS_STOP_AT_CHAIN_END);
-  rig.player->OnSongStartButton(1, 1, true, false);
+  rig.OnSongStartButton(1, 1, true, false);
   EXPECT_EQ(rig.player->GetQueueState(1), Player::QS_STOP_AT_PHRASE_END);
 
   // At the end of the phrase channel 0 moves to row 4.
   rig.Ticks(16 * kTicksPerStep - 2);
-  EXPECT_EQ(rig.context->songPlayRow[0], 4);
+  EXPECT_EQ(rig.Position().songPlayRow[0], 4);
   EXPECT_EQ(rig.player->GetQueueState(0), Player::QS_NONE);
   EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 70);
 }
 
-TEST(Player, LiveIndicatorBlinksOnTheTimeSinceStart) {
-  PlayerRig rig(Samples());
-  fixtures::SongWriter song = rig.Song();
-  song.Cell(0, 0, 0).ChainRow(0, 0, 0);
-  FullPhrase(song, 0, 40, 0);
-  rig.player->SetSequencerMode(Player::SM_LIVE);
-  rig.player->OnSongStartButton(0, 0, false, false);
-  EXPECT_STREQ(rig.player->GetLiveIndicator(0), " "); // nothing queued
-  rig.player->OnSongStartButton(0, 0, false, false);
-  EXPECT_STREQ(rig.player->GetLiveIndicator(0), ">"); // elapsed 0: visible
-  rig.player->SetChannelMute(0, true);
-  EXPECT_STREQ(rig.player->GetLiveIndicator(0), "-");
-  rig.player->OnSongStartButton(0, 0, true, false);
-  EXPECT_STREQ(rig.player->GetLiveIndicator(0), "_");
+// The views blink the live queue markers on the time from the start to the last tick, read
+// on the timer clock.
+TEST(Player, TheStartAndEveryTickAreTimedOnTheTimerClock) {
+  struct SetClock : TimerService {
+    I_Timer* CreateTimer() override { return nullptr; }
+    void TriggerCallback(int, void (*)(void*), void*) override {}
+    int32_t GetClock() override { return now; }
+    int32_t now = 0;
+  } clock;
+  TimerService* previous = TimerService::GetInstance();
+  TimerService::Install(&clock);
+  {
+    PlayerRig rig(Samples());
+    fixtures::SongWriter song = rig.Song();
+    song.Cell(0, 0, 0).ChainRow(0, 0, 0);
+    FullPhrase(song, 0, 40, 0);
+    clock.now = 1000;
+    rig.Start(Player::PM_SONG);
+    EXPECT_EQ(rig.Position().startClock, 1000);
+    EXPECT_EQ(rig.Position().lastTickClock, 1000);
+    clock.now = 1370;
+    rig.Tick();
+    EXPECT_EQ(rig.Position().startClock, 1000);
+    EXPECT_EQ(rig.Position().lastTickClock, 1370);
+    // A stopped player's ticks leave the times alone.
+    rig.player->Stop();
+    clock.now = 2000;
+    rig.Tick();
+    EXPECT_EQ(rig.Position().lastTickClock, 1370);
+  }
+  TimerService::Install(previous);
 }
 
 TEST(Player, InstrumentTablesRunWithTheNoteAndStopWithANewInstrumentWithout) {
@@ -434,7 +452,7 @@ TEST(Player, InstrumentTablesRunWithTheNoteAndStopWithANewInstrumentWithout) {
   song.TableCommand(4, 2, 0, "HOP ", 0x0000);
   song.Cell(0, 0, 0).ChainRow(0, 0, 0);
   song.Step(0, 0, 40, 0).Step(0, 1, 41, 1);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   std::vector<int> rows;
   for (int tick = 0; tick < kTicksPerStep + 2; tick++) {
     rig.Tick();
@@ -456,7 +474,7 @@ TEST(Player, TableHopCountersJumpTheGivenNumberOfTimes) {
   song.Param(0, "table", 2);
   song.TableCommand(2, 5, 1, "HOP ", 0x0200);
   song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 40, 0);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   std::vector<int> rows;
   for (int tick = 0; tick < 24; tick++) {
     rig.Tick();
@@ -487,7 +505,7 @@ TEST(Player, TableRetriggerTransposesTheLastNoteAndFoldsItIntoRange) {
     song.Param(0, "table", 1);
     song.TableCommand(1, 1, 2, "IRTG", c.parameter);
     song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, c.note, 0);
-    rig.player->Start(Player::PM_SONG, false);
+    rig.Start(Player::PM_SONG, false);
     rig.Ticks(2);
     EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), c.expected) << c.note;
   }
@@ -499,7 +517,7 @@ TEST(Player, TableCommandStartsATableAndKillInATableStopsTheNote) {
   song.TableCommand(9, 0, 0, "----", 0);
   song.TableCommand(9, 2, 2, "KILL", 0x0001);
   song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 40, 0).Command(0, 0, 1, "TABL", 0x0089);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(3);
   EXPECT_EQ(rig.player->GetTablePlayback(0).GetTableNumber(), 9);
   EXPECT_NE(PlayerMixer::GetInstance()->GetInstrument(0), nullptr);
@@ -516,7 +534,7 @@ TEST(Player, AnInstrumentWithoutNoteStartsNothingButStepsAnAutomatedTable) {
   song.Param(0, "table", 3).Param(0, "table automation", 1);
   song.Cell(0, 0, 0).ChainRow(0, 0, 0);
   song.Step(0, 0, 40, 0).Step(0, 1, EMPTY_VALUE, 0).Step(0, 2, 41, EMPTY_VALUE);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(3);
   const TablePlayback& table = rig.player->GetTablePlayback(0);
   EXPECT_TRUE(table.IsAutomated());
@@ -534,7 +552,7 @@ TEST(Player, NoticesTellStartTicksAndStop) {
   Notices notices;
   rig.player->AddObserver(notices);
   rig.Tick(); // stopped: ticks run but no notice
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   rig.Ticks(2);
   rig.player->Stop();
   rig.player->RemoveObserver(notices);
@@ -547,11 +565,11 @@ TEST(Player, AGrooveStepOfZeroLastsOneTick) {
   song.Groove(0, {0});
   song.Cell(0, 0, 0).ChainRow(0, 0, 0);
   FullPhrase(song, 0, 40, 0);
-  rig.player->Start(Player::PM_SONG, false);
+  rig.Start(Player::PM_SONG, false);
   std::vector<int> steps;
   for (int tick = 0; tick < 5; tick++) {
     rig.Tick();
-    steps.push_back(rig.context->phrasePlayStep[0]);
+    steps.push_back(rig.Position().phrasePlayStep[0]);
   }
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
 }
@@ -561,12 +579,12 @@ TEST(Player, PlaybackStartsAtTheCursorRowPlusTheScrollOffset) {
   fixtures::SongWriter song = rig.Song();
   song.Cell(31, 4, 9).ChainRow(9, 0, 9);
   FullPhrase(song, 9, 40, 0);
-  rig.context->songCursorRow = 21;
-  rig.context->songScrollOffset = 10;
-  rig.player->Start(Player::PM_SONG, false);
+  rig.cursor.songCursorRow = 21;
+  rig.cursor.songScrollOffset = 10;
+  rig.Start(Player::PM_SONG, false);
   rig.Tick();
-  EXPECT_EQ(rig.context->songPlayRow[4], 31);
-  EXPECT_EQ(rig.context->chainPlayed[4], 9);
-  EXPECT_EQ(rig.context->phrasePlayed[4], 9);
+  EXPECT_EQ(rig.Position().songPlayRow[4], 31);
+  EXPECT_EQ(rig.Position().chainPlayed[4], 9);
+  EXPECT_EQ(rig.Position().phrasePlayed[4], 9);
   EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(4), 40);
 }

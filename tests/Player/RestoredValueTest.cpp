@@ -128,7 +128,7 @@ TEST(RestoredValues, EveryNumericValueIsHeldInItsRangeAndPlaysWithoutOverflow) {
       SampleEngine::Install().SetReferencePath(plain);
       for (const char* mode : kLoopModes) {
         song.Param(0, "loopmode", mode).Param(1, "loopmode", mode);
-        rig.player->Start(Player::PM_SONG, false);
+        rig.Start(Player::PM_SONG);
         for (int tick = 0; tick < 40; tick++) {
           EXPECT_GT(rig.TickWithoutTrace(), 0);
         }

@@ -13,7 +13,6 @@
 #include "Platform/QZSDLSystem.h"
 #include "Platform/UnixFileSystem.h"
 #include "Player/Player.h"
-#include "Player/ViewContext.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
@@ -185,9 +184,8 @@ int main(int argc, char** argv) {
   MixdownSink sink(mixdown.get());
   out->SetSink(&sink);
 
-  ViewContext viewContext(project, project->GetSong());
   Player* player = Player::GetInstance();
-  if (!player->Init(project, &viewContext)) {
+  if (!player->Init(project)) {
     ProjectLoader::Close(loaded.project);
     return Fail("the mixing graph could not be opened");
   }
@@ -209,9 +207,7 @@ int main(int argc, char** argv) {
   // Notified after the player, before the graph renders the tick.
   mixer->AddObserver(watcher);
 
-  viewContext.songCursorRow = 0;
-  viewContext.songScrollOffset = 0;
-  player->Start(0, false);
+  player->Start(Player::PM_SONG, Player::StartPoint{});
 
   const bool terminal = !options.quiet && isatty(fileno(stderr));
   const auto started = std::chrono::steady_clock::now();

@@ -13,15 +13,14 @@
 #include "Model/Tables/TableHolder.h"
 #include "Model/ValueRange.h"
 #include "System/System.h"
+#include "System/Timer/Timer.h"
 
 #include <tinyxml2.h>
 
 namespace {
 
-int32_t Clock() {
-  System* system = System::GetInstance();
-  return system != nullptr ? system->GetClock() : 0;
-}
+// Taps are timed on the timer clock, so that a scripted session taps as its script says.
+int32_t Clock() { return TimerService::Clock(); }
 
 } // namespace
 

@@ -26,6 +26,15 @@ public:
   // The caller owns the timer.
   virtual I_Timer* CreateTimer() = 0;
   virtual void TriggerCallback(int milliseconds, void (*callback)(void*), void* data) = 0;
+  // Milliseconds on the clock the timers count on. By default the system clock; during a
+  // scripted session the script's own clock, which moves only as the script says.
+  virtual int32_t GetClock();
+
+  // The installed service's clock, or the system clock without a service (0 without
+  // either). Key repeat, blinks, status timeouts and the tap tempo read this clock, so that a
+  // scripted session gives the same screens on a loaded machine as on an idle one. Any
+  // thread.
+  static int32_t Clock();
 };
 
 class TimeService : public T_Singleton<TimeService> {

@@ -1,10 +1,11 @@
 // The application-wide commands. Main thread; the queue request runs under the mixing lock.
-#include "Controls/ApplicationCommandDispatcher.h"
+#include "Application/ApplicationCommandDispatcher.h"
 
 #include "Audio/PlayerMixer.h"
 #include "Foundation/FourCC.h"
 #include "Model/Project/Project.h"
 #include "Player/Player.h"
+#include "Views/ViewContext.h"
 
 void ApplicationCommandDispatcher::Execute(uint32_t id, float value) {
   if (value <= 0.5f || project_ == nullptr) {
@@ -36,7 +37,8 @@ void ApplicationCommandDispatcher::OnQueueAll() {
   Player* player = Player::GetInstance();
   mixer->Lock();
   player->SetSequencerMode(Player::SM_LIVE);
-  player->OnSongStartButton(0, SONG_CHANNEL_COUNT - 1, false, false);
+  const int row = context_ != nullptr ? context_->SongRow() : 0;
+  player->OnSongStartButton(row, 0, SONG_CHANNEL_COUNT - 1, false, false);
   mixer->Unlock();
 }
 

@@ -1,21 +1,25 @@
-// The queue command bound to "/sequencer/current/all/queue" (TSQR) with the real player: a
-// project folder opened through the loader, the player on a pulled output, the command given
-// as the control node's trigger gives it.
+// The application-wide commands: tempo tap and nudges, and the queue command bound to
+// "/sequencer/current/all/queue" (TSQR) with the real player: a project folder opened
+// through the loader, the player on a pulled output, the command given as the control node's
+// trigger gives it, at the row of the views' song cursor.
+#include "Application/ApplicationCommandDispatcher.h"
 #include "Audio/Audio.h"
 #include "Audio/PlayerMixer.h"
 #include "Audio/PulledAudioOut.h"
-#include "Controls/ApplicationCommandDispatcher.h"
 #include "Foundation/FourCC.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
-#include "Player/ViewContext.h"
 #include "ProjectFixtures.h"
 #include "System/Config.h"
+#include "System/System.h"
+#include "Views/ViewContext.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -52,9 +56,9 @@ protected:
     context = std::make_unique<ViewContext>(project.get(), project->GetSong());
     player = Player::GetInstance();
     player->SetSequencerMode(Player::SM_SONG);
-    ASSERT_TRUE(player->Init(project.get(), context.get()));
+    ASSERT_TRUE(player->Init(project.get()));
     opened = true;
-    commands.Init(project.get());
+    commands.Init(project.get(), context.get());
   }
 
   void TearDown() override {
@@ -64,7 +68,7 @@ protected:
       // song-mode start clears them), then stopped.
       player->Stop();
       player->SetSequencerMode(Player::SM_SONG);
-      player->OnSongStartButton(0, 7, false, false);
+      player->OnSongStartButton(0, 0, 7, false, false);
       player->Stop();
       player->Close();
     }
@@ -100,7 +104,7 @@ TEST_F(QueueCommandTest, AStoppedPlayerSwitchesToLiveAndStartsTheChannelsAtTheCu
   EXPECT_EQ(player->GetSequencerMode(), Player::SM_LIVE);
   EXPECT_TRUE(player->IsRunning());
   EXPECT_EQ(player->GetPlayMode(), Player::PM_LIVE);
-  EXPECT_EQ(context->playMode, Player::PM_LIVE);
+  EXPECT_EQ(context->play.playMode, Player::PM_LIVE);
   // Row 0 holds chains on channels 0 and 1: they start at once; channel 2 is empty there.
   EXPECT_TRUE(player->IsChannelPlaying(0));
   EXPECT_TRUE(player->IsChannelPlaying(1));
@@ -110,8 +114,8 @@ TEST_F(QueueCommandTest, AStoppedPlayerSwitchesToLiveAndStartsTheChannelsAtTheCu
   for (int channel = 0; channel < 8; channel++) {
     EXPECT_EQ(player->GetQueueState(channel), Player::QS_NONE) << "channel " << channel;
   }
-  EXPECT_EQ(context->chainPlayed[0], 0);
-  EXPECT_EQ(context->chainPlayed[1], 3);
+  EXPECT_EQ(context->play.chainPlayed[0], 0);
+  EXPECT_EQ(context->play.chainPlayed[1], 3);
   Ticks(1);
   EXPECT_TRUE(out->HasSound());
 }
@@ -144,10 +148,10 @@ TEST_F(QueueCommandTest, ARunningPlayerQueuesAtChainEndThenAtPhraseEnd) {
     Ticks(1);
   }
   EXPECT_EQ(player->GetQueueState(0), Player::QS_NONE);
-  EXPECT_EQ(context->songPlayRow[0], 2);
-  EXPECT_EQ(context->chainPlayed[0], 2);
+  EXPECT_EQ(context->play.songPlayRow[0], 2);
+  EXPECT_EQ(context->play.chainPlayed[0], 2);
   EXPECT_EQ(player->GetQueueState(1), Player::QS_NONE);
-  EXPECT_EQ(context->songPlayRow[1], 0);
+  EXPECT_EQ(context->play.songPlayRow[1], 0);
   // Channel 2 was silent: it starts when a playing channel next reaches the end of its chain.
   EXPECT_FALSE(player->IsChannelPlaying(2));
   EXPECT_EQ(player->GetQueueState(2), Player::QS_START_AT_PHRASE_END);
@@ -156,12 +160,12 @@ TEST_F(QueueCommandTest, ARunningPlayerQueuesAtChainEndThenAtPhraseEnd) {
   }
   EXPECT_TRUE(player->IsChannelPlaying(2));
   EXPECT_EQ(player->GetQueueState(2), Player::QS_NONE);
-  EXPECT_EQ(context->songPlayRow[2], 2);
-  EXPECT_EQ(context->chainPlayed[2], 4);
+  EXPECT_EQ(context->play.songPlayRow[2], 2);
+  EXPECT_EQ(context->play.chainPlayed[2], 4);
 }
 
 TEST_F(QueueCommandTest, ASongPlayingInSongModeGoesOnInLiveModeWithTheQueue) {
-  player->OnSongStartButton(0, 7, false, false); // START in the song view
+  player->OnSongStartButton(0, 0, 7, false, false); // START in the song view
   ASSERT_TRUE(player->IsRunning());
   ASSERT_EQ(player->GetPlayMode(), Player::PM_SONG);
   Ticks(5);
@@ -170,7 +174,7 @@ TEST_F(QueueCommandTest, ASongPlayingInSongModeGoesOnInLiveModeWithTheQueue) {
   EXPECT_TRUE(player->IsRunning());
   EXPECT_EQ(player->GetSequencerMode(), Player::SM_LIVE);
   EXPECT_EQ(player->GetPlayMode(), Player::PM_LIVE);
-  EXPECT_EQ(context->playMode, Player::PM_LIVE);
+  EXPECT_EQ(context->play.playMode, Player::PM_LIVE);
   EXPECT_EQ(player->GetQueueState(0), Player::QS_START_AT_CHAIN_END);
   EXPECT_EQ(player->GetQueueState(2), Player::QS_START_AT_CHAIN_END);
 }
@@ -214,3 +218,47 @@ TEST_F(QueueCommandTest, QueueRequestsWhileAnotherThreadRendersTicks) {
 }
 
 } // namespace
+
+TEST(ApplicationCommandDispatcher, ActsOnPressesWhileAProjectIsOpen) {
+  struct SetClock : System {
+    int32_t GetClock() override { return now; }
+    int32_t GetBatteryLevel() override { return -1; }
+    void* Malloc(size_t size) override { return std::malloc(size); }
+    void Free(void* pointer) override { std::free(pointer); }
+    void Memset(void* pointer, int value, size_t size) override {
+      std::memset(pointer, value, size);
+    }
+    void* Memcpy(void* destination, const void* source, size_t size) override {
+      return std::memcpy(destination, source, size);
+    }
+    void PostQuitMessage() override {}
+    int32_t now = 0;
+  } clock;
+  System* previous = System::GetInstance();
+  System::Install(&clock);
+  {
+    ApplicationCommandDispatcher& commands = *ApplicationCommandDispatcher::GetInstance();
+    // Without a project nothing happens (and nothing breaks).
+    commands.Execute(FourCC("TSQR"), 1.0f);
+    commands.Execute(FourCC("TTAP"), 1.0f);
+    commands.OnNudgeUp();
+
+    Project project;
+    commands.Init(&project);
+    commands.OnNudgeUp();
+    commands.OnNudgeUp();
+    commands.OnNudgeDown();
+    EXPECT_EQ(project.GetTempoNudge(), 3);
+    int tempo = project.GetTempo();
+    // A release taps nothing; taps every 500 ms reach the project's tap tempo.
+    commands.Execute(FourCC("TTAP"), 0.5f);
+    for (int tap = 0; tap < 4; tap++) {
+      clock.now = 1000 + tap * 500;
+      commands.Execute(FourCC("TTAP"), 1.0f);
+    }
+    EXPECT_NE(project.GetTempo(), tempo);
+    commands.Close();
+    EXPECT_EQ(commands.GetProject(), nullptr);
+  }
+  System::Install(previous);
+}
