@@ -24,7 +24,7 @@ BlankWindow::BlankWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
 void BlankWindow::Paint() { grid_.Present(*this, palette_); }
 
 void BlankWindow::ProcessEvent(WindowEvent& event) {
-  const ButtonMask mask = ButtonBit(event.button & 15);
+  const ButtonMask mask = ButtonOf(event.button & 15);
   switch (event.type) {
   case KEY_PRESSED:
     held_ |= mask;

@@ -15,6 +15,7 @@
 #include "Model/Song/SongLimits.h"
 #include "System/AudioEvent.h"
 
+#include <atomic>
 #include <memory>
 
 class AudioOut;
@@ -77,9 +78,10 @@ private:
   Project* project_ = nullptr;
   bool clipped_ = false;
   I_Instrument* lastInstrument_[SONG_CHANNEL_COUNT] = {};
-  unsigned char channelPlaying_[SONG_CHANNEL_COUNT] = {};
+  // Read by the views on the main thread while the ticks write them: whole atomic bytes.
+  std::atomic<unsigned char> channelPlaying_[SONG_CHANNEL_COUNT] = {};
   std::unique_ptr<AudioFileStreamer> streamer_;
   std::unique_ptr<PlayerChannel> channels_[SONG_CHANNEL_COUNT];
-  unsigned char lastNote_[SONG_CHANNEL_COUNT];
+  std::atomic<unsigned char> lastNote_[SONG_CHANNEL_COUNT];
   bool observing_ = false;
 };

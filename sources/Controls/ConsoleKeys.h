@@ -21,25 +21,25 @@ enum ConsoleKey : int32_t {
   KEY_COUNT = 11
 };
 
-// The keys that reach the window as buttons: LEFT to START.
-constexpr int kButtonCount = KEY_START + 1;
-
-// The set of held buttons: bit i for the key of index i.
+// The set of held buttons that the window hands its views: bit i for the key of index i.
 using ButtonMask = uint16_t;
 
-constexpr ButtonMask ButtonBit(int key) {
-  return static_cast<ButtonMask>(1u << key);
-}
-
-constexpr ButtonMask BUTTON_LEFT = ButtonBit(KEY_LEFT);   // 0x001
-constexpr ButtonMask BUTTON_DOWN = ButtonBit(KEY_DOWN);   // 0x002
-constexpr ButtonMask BUTTON_RIGHT = ButtonBit(KEY_RIGHT); // 0x004
-constexpr ButtonMask BUTTON_UP = ButtonBit(KEY_UP);       // 0x008
-constexpr ButtonMask BUTTON_L = ButtonBit(KEY_LSHOULDER); // 0x010
-constexpr ButtonMask BUTTON_B = ButtonBit(KEY_B);         // 0x020
-constexpr ButtonMask BUTTON_A = ButtonBit(KEY_A);         // 0x040
-constexpr ButtonMask BUTTON_R = ButtonBit(KEY_RSHOULDER); // 0x080
-constexpr ButtonMask BUTTON_START = ButtonBit(KEY_START); // 0x100
+enum : ButtonMask {
+  BUTTON_LEFT = 1u << KEY_LEFT,   // 0x001
+  BUTTON_DOWN = 1u << KEY_DOWN,   // 0x002
+  BUTTON_RIGHT = 1u << KEY_RIGHT, // 0x004
+  BUTTON_UP = 1u << KEY_UP,       // 0x008
+  BUTTON_L = 1u << KEY_LSHOULDER, // 0x010
+  BUTTON_B = 1u << KEY_B,         // 0x020
+  BUTTON_A = 1u << KEY_A,         // 0x040
+  BUTTON_R = 1u << KEY_RSHOULDER, // 0x080
+  BUTTON_START = 1u << KEY_START, // 0x100
+};
 
 // The direction keys, the only ones that repeat while held.
-constexpr ButtonMask BUTTON_DIRECTIONS = BUTTON_LEFT | BUTTON_DOWN | BUTTON_RIGHT | BUTTON_UP;
+constexpr ButtonMask kDirectionButtons = BUTTON_LEFT | BUTTON_DOWN | BUTTON_RIGHT | BUTTON_UP;
+
+// The mask of a key event's button index (0 LEFT ... 8 START); 0 outside 0-15.
+constexpr ButtonMask ButtonOf(int index) {
+  return index >= 0 && index < 16 ? static_cast<ButtonMask>(1u << index) : 0;
+}

@@ -21,7 +21,7 @@ class EventDispatcher : public T_Singleton<EventDispatcher>,
                         public I_Observer {
 public:
   // The keys that repeat: LEFT, DOWN, RIGHT, UP.
-  static constexpr uint32_t kRepeatSet = BUTTON_DIRECTIONS;
+  static constexpr uint32_t kRepeatSet = kDirectionButtons;
 
   // Reads "KEYDELAY" and "KEYREPEAT" and makes its timer from the installed timer service.
   EventDispatcher();

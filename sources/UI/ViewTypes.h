@@ -1,30 +1,11 @@
-// The values views and the application window exchange: the set of held buttons, the kinds
-// of view and the messages views send to their observers (the window).
+// The values views and the application window exchange: the set of held buttons (ButtonMask,
+// numbered with the console keys), the kinds of view and the messages views send to their
+// observers (the window).
 #pragma once
 
+#include "Controls/ConsoleKeys.h"
+
 #include <cstdint>
-
-// One bit per console button, bit i for the button index i of the window's key events.
-using ButtonMask = uint16_t;
-
-enum : ButtonMask {
-  BUTTON_LEFT = 0x001,
-  BUTTON_DOWN = 0x002,
-  BUTTON_RIGHT = 0x004,
-  BUTTON_UP = 0x008,
-  BUTTON_L = 0x010,
-  BUTTON_B = 0x020,
-  BUTTON_A = 0x040,
-  BUTTON_R = 0x080,
-  BUTTON_START = 0x100,
-};
-
-constexpr ButtonMask kDirectionButtons = BUTTON_LEFT | BUTTON_DOWN | BUTTON_RIGHT | BUTTON_UP;
-
-// The mask of a key event's button index (0 LEFT ... 8 START); 0 outside 0-15.
-constexpr ButtonMask ButtonOf(int index) {
-  return index >= 0 && index < 16 ? static_cast<ButtonMask>(1u << index) : 0;
-}
 
 enum ViewType : int32_t {
   VIEW_SONG = 0,
