@@ -1,13 +1,15 @@
 // The SDL window under the dummy video driver: the scaled window, incremental presentation,
 // and a golden capture of a pattern drawn through the window classes and captured with the
 // program's own capture code.
-#include "Application/BlankWindow.h"
 #include "PngRead.h"
 #include "Platform/SDLEventManager.h"
 #include "Platform/SDLGUIWindowImp.h"
 #include "Platform/UnixFileSystem.h"
 #include "System/Config.h"
+#include "UI/GUIWindow.h"
+#include "UI/Palette.h"
 #include "UI/ScreenCapture.h"
+#include "UI/TextGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,24 @@
 #include <unistd.h>
 
 namespace {
+
+// A window that shows a text grid in the configured colours and nothing else, so the tests
+// see only what they draw.
+class GridWindow : public GUIWindow {
+public:
+  explicit GridWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
+    palette_.ReadConfig();
+    FillBackground(palette_.Get(COLOR_BACKGROUND));
+    RequestRepaint();
+  }
+  void Paint() override { grid_.Present(GetImp(), palette_); }
+  void ProcessEvent(WindowEvent&) override {}
+  TextGrid* GetTextGrid() override { return &grid_; }
+
+private:
+  Palette palette_;
+  TextGrid grid_;
+};
 
 void SetKey(const char* key, const char* value) {
   std::string argument = std::string(key) + "=" + value;
@@ -33,12 +53,12 @@ protected:
       FileSystem::Install(new UnixFileSystem());
     }
   }
-  std::unique_ptr<BlankWindow> MakeWindow(const char* multiplier) {
+  std::unique_ptr<GridWindow> MakeWindow(const char* multiplier) {
     SetKey("SCREENMULT", multiplier);
     WindowParams params;
-    return std::make_unique<BlankWindow>(new SDLGUIWindowImp(params));
+    return std::make_unique<GridWindow>(new SDLGUIWindowImp(params));
   }
-  static SDLGUIWindowImp& Imp(BlankWindow& window) {
+  static SDLGUIWindowImp& Imp(GridWindow& window) {
     return static_cast<SDLGUIWindowImp&>(window.GetImp());
   }
 };
@@ -84,7 +104,7 @@ std::string ReadText(const std::string& path) {
 } // namespace
 
 TEST_F(WindowTest, ScreenMultiplierScalesIntoAWindowThatFitsIt) {
-  std::unique_ptr<BlankWindow> window = MakeWindow("2");
+  std::unique_ptr<GridWindow> window = MakeWindow("2");
   SDLGUIWindowImp& imp = Imp(*window);
   ASSERT_TRUE(imp.HasWindow());
   EXPECT_EQ(imp.GetMultiplier(), 2);
@@ -118,7 +138,7 @@ TEST_F(WindowTest, MultipliersOutsideTheRangeAreClamped) {
 }
 
 TEST_F(WindowTest, PresentingAnUnchangedGridDrawsNothing) {
-  std::unique_ptr<BlankWindow> window = MakeWindow("1");
+  std::unique_ptr<GridWindow> window = MakeWindow("1");
   SDLGUIWindowImp& imp = Imp(*window);
   window->Paint();
   TextGrid& grid = *window->GetTextGrid();
@@ -143,7 +163,7 @@ TEST_F(WindowTest, PresentingAnUnchangedGridDrawsNothing) {
 
 TEST_F(WindowTest, PatternCaptureMatchesTheGoldenFiles) {
   SetKey("BACKGROUND", "1D0A1F");
-  std::unique_ptr<BlankWindow> window = MakeWindow("1");
+  std::unique_ptr<GridWindow> window = MakeWindow("1");
   DrawPattern(*window->GetTextGrid());
   window->Paint();
 

@@ -1,0 +1,319 @@
+#include "Views/AppWindow.h"
+
+#include "Audio/PlayerMixer.h"
+#include "Controls/EventDispatcher.h"
+#include "Midi/MidiService.h"
+#include "Model/Project/Project.h"
+#include "Model/Project/ProjectLoader.h"
+#include "Player/Player.h"
+#include "Player/PlayerNotice.h"
+#include "Player/SampleEngine.h"
+#include "System/Console/Trace.h"
+#include "System/System.h"
+#include "UI/I_GUIWindowFactory.h"
+#include "UI/MessageBox.h"
+#include "Views/NullView.h"
+#include "Views/OpenProjectView.h"
+#include "Views/SelectProjectDialog.h"
+#include "Views/UIController.h"
+#include "Views/ViewContext.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStatusRow = 12;
+constexpr size_t kMaxStatusLength = 79;
+
+} // namespace
+
+AppWindow* AppWindow::Create(const WindowParams& params) {
+  I_GUIWindowFactory* factory = I_GUIWindowFactory::GetInstance();
+  if (factory == nullptr) {
+    return nullptr;
+  }
+  return new AppWindow(factory->CreateWindowImp(params));
+}
+
+AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
+  EventDispatcher::GetInstance()->SetWindow(this);
+  Status::Install(this);
+  if (MidiService* midi = MidiService::GetInstance()) {
+    midi->Init();
+  }
+  palette_.ReadConfig();
+  FillBackground(palette_.Get(COLOR_BACKGROUND));
+
+  nullView_ = std::make_unique<NullView>(*this);
+  currentView_ = nullView_.get();
+  nullView_->SetDirty();
+  OfferSelection();
+
+  grid_.ClearTextBuffer(true);
+  Redraw();
+}
+
+AppWindow::~AppWindow() {
+  if (project_) {
+    CloseProject(false);
+  }
+  if (Status::GetInstance() == this) {
+    Status::Install(nullptr);
+  }
+  EventDispatcher::GetInstance()->SetWindow(nullptr);
+  if (MidiService* midi = MidiService::GetInstance()) {
+    midi->CloseDevice();
+  }
+}
+
+void AppWindow::ProcessEvent(WindowEvent& event) {
+  quitRequested_ = false;
+  redrawRequested_ = false;
+
+  // Buttons and everything they edit never run while a tick is computed.
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  mixer->Lock();
+  switch (event.type) {
+  case KEY_PRESSED:
+    held_ = static_cast<ButtonMask>(held_ | ButtonOf(event.button));
+    Trace::Debug("Window event %d button %d held %03X", event.type, event.button,
+                 static_cast<unsigned>(held_));
+    currentView_->ProcessButton(held_, true);
+    break;
+  case KEY_RELEASED:
+    // A release clears the bit: toggling could leave a button held for ever.
+    held_ = static_cast<ButtonMask>(held_ & ~ButtonOf(event.button));
+    Trace::Debug("Window event %d button %d held %03X", event.type, event.button,
+                 static_cast<unsigned>(held_));
+    currentView_->ProcessButton(held_, false);
+    break;
+  case WINDOW_QUIT:
+    quitRequested_ = true;
+    break;
+  default:
+    break;
+  }
+  mixer->Unlock();
+
+  if (quitRequested_) {
+    StopPlayer();
+    if (System* system = System::GetInstance()) {
+      system->PostQuitMessage();
+    }
+    return;
+  }
+  if (closeRequested_) {
+    CloseProject();
+    RequestRedraw();
+  }
+  if (loadRequested_) {
+    const Path path(loadPath_);
+    if (project_) {
+      CloseProject(false);
+    }
+    RequestRedraw();
+    LoadProject(path);
+  }
+  if (redrawRequested_) {
+    Redraw();
+  }
+}
+
+void AppWindow::Update(Observable&, void* data) {
+  const ViewMessage* message = static_cast<const ViewMessage*>(data);
+  if (message == nullptr) {
+    return;
+  }
+  switch (message->type) {
+  case VM_SWITCH_VIEW:
+    if (message->data != nullptr) {
+      SwitchTo(*static_cast<const int32_t*>(message->data));
+    }
+    break;
+  case VM_PLAYER_UPDATE: {
+    const PlayerNotice* notice = static_cast<const PlayerNotice*>(data);
+    OnPlayerNotice(static_cast<PlayerEvent>(notice->event),
+                   static_cast<unsigned int>(notice->tickCount));
+    break;
+  }
+  case VM_LOAD_PROJECT:
+    if (message->data != nullptr) {
+      // The whole path: a folder cut short would open another project.
+      loadPath_ = static_cast<const char*>(message->data);
+      loadRequested_ = true;
+    }
+    break;
+  case VM_CLOSE_PROJECT:
+    closeRequested_ = true;
+    break;
+  case VM_QUIT:
+    quitRequested_ = true;
+    break;
+  default:
+    break;
+  }
+}
+
+void AppWindow::OnPlayerNotice(PlayerEvent event, unsigned int tickCount) {
+  if (currentView_ == nullptr) {
+    return;
+  }
+  {
+    SysMutexLocker locker(grid_.GetMutex());
+    currentView_->PlayerUpdate(event, tickCount);
+  }
+  RequestRepaint();
+}
+
+void AppWindow::SwitchTo(int32_t type) {
+  currentView_->SetVisible(false);
+  if (type >= 0 && type <= VIEW_MIXER && viewOfType_[type] != nullptr) {
+    currentView_ = viewOfType_[type];
+  }
+  currentView_->SetViewType(static_cast<ViewType>(type));
+  currentView_->SetVisible(true);
+  currentView_->OnFocus();
+  RequestRedraw();
+  FillBackground(palette_.Get(COLOR_BACKGROUND));
+  grid_.ClearTextBuffer(true);
+  Redraw();
+}
+
+void AppWindow::LoadProject(const Path& path) {
+  projectPath_ = path;
+  closeRequested_ = false;
+  loadRequested_ = false;
+  SampleEngine::Install().ResetAll();
+
+  ProjectLoader::Outcome outcome = ProjectLoader::Load(path);
+  if (!outcome.project) {
+    // Nothing was changed on disk: back to the selection, which says why.
+    Trace::Error("Could not open %s: %s", path.GetPath().c_str(),
+                 outcome.result.GetMessage().c_str());
+    OfferSelection(outcome.result.GetMessage());
+    FillBackground(palette_.Get(COLOR_BACKGROUND));
+    grid_.ClearTextBuffer(true);
+    Redraw();
+    return;
+  }
+  project_ = std::move(outcome.project);
+  viewContext_ = std::make_unique<ViewContext>(project_.get(), project_->GetSong());
+
+  Player* player = Player::GetInstance();
+  const bool audio = player->Init(project_.get());
+  player->AddObserver(*this);
+  playerObserved_ = true;
+  UIController::GetInstance()->Init(project_.get(), viewContext_.get());
+  if (projectHook_) {
+    projectHook_(project_.get(), viewContext_.get());
+  }
+
+  std::string folder = path.GetCanonicalPath();
+  while (folder.size() > 1 && folder.back() == '/') {
+    folder.pop_back();
+  }
+  View* first = BuildProjectViews(Path(folder).GetName());
+  currentView_ = first;
+  first->SetViewType(VIEW_SONG);
+  first->SetVisible(true);
+  first->OnFocus();
+  if (!audio) {
+    first->DoModal(std::make_unique<MessageBox>(*first, "Failed to initialize audio", MBBF_OK));
+  }
+  FillBackground(palette_.Get(COLOR_BACKGROUND));
+  grid_.ClearTextBuffer(true);
+  Redraw();
+}
+
+void AppWindow::CloseProject(bool offerSelection) {
+  closeRequested_ = false;
+  if (project_) {
+    StopPlayer();
+    if (projectHook_) {
+      projectHook_(nullptr, nullptr);
+    }
+    currentView_ = nullView_.get();
+    DeleteProjectViews();
+    UIController::GetInstance()->Reset();
+    viewContext_.reset();
+    ProjectLoader::Close(project_);
+    SampleEngine::Install().ResetAll();
+  }
+  currentView_ = nullView_.get();
+  nullView_->SetDirty();
+  if (offerSelection) {
+    OfferSelection();
+  }
+}
+
+void AppWindow::StopPlayer() {
+  if (!playerObserved_) {
+    return;
+  }
+  Player* player = Player::GetInstance();
+  player->Stop();
+  player->RemoveObserver(*this);
+  player->Close();
+  playerObserved_ = false;
+}
+
+View* AppWindow::BuildProjectViews(const std::string& projectName) {
+  // Until the song view exists, the project opens on a view that names it.
+  auto first = std::make_unique<OpenProjectView>(*this, viewContext_.get(), projectName);
+  first->AddObserver(*this);
+  std::fill(std::begin(viewOfType_), std::end(viewOfType_), nullptr);
+  viewOfType_[VIEW_SONG] = first.get();
+  View* shown = first.get();
+  projectViews_.push_back(std::move(first));
+  return shown;
+}
+
+void AppWindow::DeleteProjectViews() {
+  std::fill(std::begin(viewOfType_), std::end(viewOfType_), nullptr);
+  projectViews_.clear();
+}
+
+void AppWindow::OfferSelection(const std::string& message) {
+  nullView_->DoModal(std::make_unique<SelectProjectDialog>(*nullView_),
+                     [this](View&, ModalView& dialog) { OnProjectSelected(dialog); });
+  if (!message.empty()) {
+    // Over the selection dialog; it closes back to it.
+    nullView_->DoModal(std::make_unique<MessageBox>(*nullView_, message.c_str(), MBBF_OK));
+  }
+}
+
+void AppWindow::OnProjectSelected(ModalView& dialog) {
+  if (dialog.GetReturnCode() < 1) {
+    if (System* system = System::GetInstance()) {
+      system->PostQuitMessage();
+    }
+    return;
+  }
+  // Opened at the end of this button's event, once the dialog is gone.
+  loadPath_ = static_cast<SelectProjectDialog&>(dialog).GetSelection().GetText();
+  loadRequested_ = true;
+}
+
+void AppWindow::Redraw() {
+  {
+    SysMutexLocker locker(grid_.GetMutex());
+    currentView_->Redraw();
+  }
+  RequestRepaint();
+}
+
+void AppWindow::Present() { grid_.Present(GetImp(), palette_); }
+
+void AppWindow::Print(const char* text) {
+  SysMutexLocker locker(grid_.GetMutex());
+  grid_.ClearTextBuffer(false);
+  statusText_ = text != nullptr ? text : "";
+  if (statusText_.size() > kMaxStatusLength) {
+    statusText_.resize(kMaxStatusLength);
+  }
+  grid_.SetColorIndex(COLOR_FOREGROUND);
+  // A line wider than the screen shows its start.
+  const int column = std::max(0, (kGridColumns - static_cast<int>(statusText_.size())) / 2);
+  grid_.PutString(statusText_.c_str(), ScreenPoint{column, kStatusRow}, TextStyle{});
+  Present();
+}

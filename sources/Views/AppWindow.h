@@ -1,0 +1,123 @@
+// The program's one window. It owns the 40x30 text grid that every view draws into, the
+// empty screen shown while no project is open (with the project selection dialog over it),
+// and the views of the open project with the one that is current. It turns key events into
+// the set of held buttons for the current view, switches views when a view asks, opens and
+// closes projects through the model's project loader, shows status lines while a project
+// loads (it is the installed Status), and ends the program.
+//
+// Requests that views make while they handle a button (close, load, quit, redraw) are acted
+// on at the end of that button's event, so a project is never closed or opened from inside a
+// view's own handler. A project that cannot be opened (missing folder, unreadable save file)
+// leaves everything on disk as it was: the selection dialog comes back with a message box
+// that says why.
+//
+// Main thread: key events and posted events arrive from the event loop; a button's handling
+// runs under the mixing lock, drawing under the grid's mutex.
+#pragma once
+
+#include "Foundation/Observable.h"
+#include "Model/Status.h"
+#include "System/FileSystem/Path.h"
+#include "UI/GUIWindow.h"
+#include "UI/I_ViewWindow.h"
+#include "UI/Palette.h"
+#include "UI/TextGrid.h"
+#include "UI/ViewTypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ModalView;
+class NullView;
+class Project;
+class View;
+struct ViewContext;
+
+class AppWindow : public GUIWindow, public I_Observer, public Status, public I_ViewWindow {
+public:
+  // Told of the project each time one is opened (with its view context) and closed (with
+  // none), so that the application can bind its own commands to it.
+  using ProjectHook = std::function<void(Project* project, ViewContext* viewContext)>;
+
+  // Asks the installed window factory for the implementation; none without a factory.
+  static AppWindow* Create(const WindowParams& params);
+
+  // Becomes the event dispatcher's window and the installed Status, reads the palette,
+  // shows the empty screen and opens the project selection dialog over it.
+  explicit AppWindow(I_GUIWindowImp* imp);
+  ~AppWindow() override;
+
+  void ProcessEvent(WindowEvent& event) override;
+  // View messages of the views and notices of the player.
+  void Update(Observable& subject, void* data) override;
+  // A player notice on the main thread: the current view redraws its play markers.
+  void OnPlayerNotice(PlayerEvent event, unsigned int tickCount);
+
+  // Opens the project folder; on failure the selection dialog comes back with the reason.
+  void LoadProject(const Path& path);
+  // Closes the open project and, unless another is opened at once, offers the selection.
+  void CloseProject(bool offerSelection = true);
+
+  // The current view (and its dialogs) into the grid, then a repaint request.
+  void Redraw();
+  // The grid's changed cells to the screen.
+  void Paint() override { Present(); }
+  void Present() override;
+  // Status: blanks the grid and shows the text centred on row 12 at once.
+  void Print(const char* text) override;
+
+  // The text grid in cells.
+  void SetColorIndex(ColorIndex index) override { grid_.SetColorIndex(index); }
+  void EraseRect(ScreenRect rect) override { grid_.EraseRect(rect); }
+  void PutString(const char* text, ScreenPoint point, const TextStyle& style) override {
+    grid_.PutString(text, point, style);
+  }
+  void ClearTextBuffer(bool alsoShadow) override { grid_.ClearTextBuffer(alsoShadow); }
+  void RequestRedraw() override { redrawRequested_ = true; }
+  TextGrid* GetTextGrid() override { return &grid_; }
+
+  void SetProjectHook(ProjectHook hook) { projectHook_ = std::move(hook); }
+
+  View* GetCurrentView() const { return currentView_; }
+  NullView* GetNullView() const { return nullView_.get(); }
+  Project* GetProject() const { return project_.get(); }
+  ViewContext* GetViewContext() const { return viewContext_.get(); }
+  ButtonMask GetHeldButtons() const { return held_; }
+  const std::string& GetStatusText() const { return statusText_; }
+
+private:
+  // Builds the views of the open project, each observed by the window, and answers the one
+  // to show first.
+  View* BuildProjectViews(const std::string& projectName);
+  void DeleteProjectViews();
+  // The selection dialog over the empty screen, with a message box over it when a text is
+  // given.
+  void OfferSelection(const std::string& message = std::string());
+  void OnProjectSelected(ModalView& dialog);
+  void SwitchTo(int32_t type);
+  void StopPlayer();
+
+  Palette palette_;
+  TextGrid grid_;
+  std::unique_ptr<NullView> nullView_;
+  View* currentView_ = nullptr;
+  // The views of the open project, and the one of each view type (both table types share
+  // one view; a type without a view of its own keeps the current one).
+  std::vector<std::unique_ptr<View>> projectViews_;
+  View* viewOfType_[VIEW_MIXER + 1] = {};
+  std::unique_ptr<Project> project_;
+  std::unique_ptr<ViewContext> viewContext_;
+  Path projectPath_;
+  bool playerObserved_ = false;
+
+  bool redrawRequested_ = false;
+  bool closeRequested_ = false;
+  bool loadRequested_ = false;
+  bool quitRequested_ = false;
+  std::string loadPath_;
+  ButtonMask held_ = 0;
+  std::string statusText_;
+  ProjectHook projectHook_;
+};
