@@ -79,23 +79,25 @@ TEST_F(ProgramTest, ScriptedKeysReachTheWindowAndTheScreenIsCaptured) {
   EXPECT_EQ(Count(log, "[-D-] Window event 8 button 2 held 000"), 1);
   EXPECT_EQ(Count(log, "[EVENT] SDEM:PostQuitMessage()"), 1);
 
-  std::string text = Read("screen.txt");
-  std::string expected;
-  for (int i = 0; i < 30; i++) {
-    expected += std::string(40, ' ') + "\n";
+  // The selection dialog over the empty screen, listing the program's folder: only "..".
+  std::istringstream text(Read("screen.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
   }
-  for (int i = 0; i < 30; i++) {
-    expected += std::string(40, '0') + "\n";
-  }
-  EXPECT_EQ(text, expected);
+  ASSERT_EQ(lines.size(), 60u);
+  EXPECT_EQ(lines[3], "     [..]" + std::string(31, ' '));
+  EXPECT_EQ(lines[28], std::string(10, ' ') + "Velmora 1.3 build 08" + std::string(10, ' '));
+  // The frame in colour 3, inverted.
+  EXPECT_EQ(lines[30].substr(2, 36), std::string(36, 'd'));
   int width, height;
   std::vector<uint32_t> pixels = ReadCapturePng(folder_ + "/screen.png", width, height);
   ASSERT_EQ(width, 320);
   ASSERT_EQ(height, 240);
   ASSERT_EQ(pixels.size(), 320u * 240u);
-  for (uint32_t pixel : pixels) {
-    ASSERT_EQ(pixel, 0x203040u);
-  }
+  // Outside the frame the configured background.
+  EXPECT_EQ(pixels[0], 0x203040u);
+  EXPECT_EQ(pixels[239 * 320 + 319], 0x203040u);
 }
 
 TEST_F(ProgramTest, WithoutDumpEventKeysAreNotLogged) {
