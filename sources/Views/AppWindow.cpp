@@ -185,12 +185,16 @@ void AppWindow::LoadProject(const Path& path) {
   loadRequested_ = false;
   SampleEngine::Install().ResetAll();
 
+  std::string folder = path.GetCanonicalPath();
+  while (folder.size() > 1 && folder.back() == '/') {
+    folder.pop_back();
+  }
+  const std::string name = Path(folder).GetName();
+
   ProjectLoader::Outcome outcome = ProjectLoader::Load(path);
   if (!outcome.project) {
     // Nothing was changed on disk: back to the selection, which says why.
-    Trace::Error("Could not open %s: %s", path.GetPath().c_str(),
-                 outcome.result.GetMessage().c_str());
-    OfferSelection(outcome.result.GetMessage());
+    OfferSelection("Could not open " + name + "\n" + outcome.reason);
     FillBackground(palette_.Get(COLOR_BACKGROUND));
     grid_.ClearTextBuffer(true);
     Redraw();
@@ -208,11 +212,7 @@ void AppWindow::LoadProject(const Path& path) {
     projectHook_(project_.get(), viewContext_.get());
   }
 
-  std::string folder = path.GetCanonicalPath();
-  while (folder.size() > 1 && folder.back() == '/') {
-    folder.pop_back();
-  }
-  View* first = BuildProjectViews(Path(folder).GetName());
+  View* first = BuildProjectViews(name);
   currentView_ = first;
   first->SetViewType(VIEW_SONG);
   first->SetVisible(true);
@@ -302,7 +302,9 @@ void AppWindow::Redraw() {
   RequestRepaint();
 }
 
-void AppWindow::Present() { grid_.Present(GetImp(), palette_); }
+void AppWindow::Present() {
+  grid_.Present(GetImp(), palette_);
+}
 
 void AppWindow::Print(const char* text) {
   SysMutexLocker locker(grid_.GetMutex());

@@ -5,23 +5,22 @@
 #include <random>
 
 const char* const NewProjectDialog::kAdjectives[kWordCount] = {
-    "Red",      "Swift",  "Spoopy", "Gentle",    "Fierce", "Sparkling", "Magic",   "Curious",
-    "Fast",     "Hyped",  "Rizzy",  "Radiant",   "Soothing", "Weird",   "Haunted", "Buzzy",
-    "Wild",     "Joyful", "Serene", "Wobbly",    "Lively", "Dopey",     "Dynamic", "Graceful",
-    "Cool",     "Playful", "Dorky", "Singing",   "Clever", "Quirky",    "Dull",    "Fine",
-    "Gold",     "Gray",   "Huge",   "Light",     "Chocolate", "Ripe",   "Sour",    "Tart",
-    "Tough",    "Brisk",  "Fresh",  "Grand",     "Lean",   "Lush",      "Mild",    "Pale",
-    "Rich",     "Ripe",
+    "Red",   "Swift",   "Spoopy", "Gentle",  "Fierce",    "Sparkling", "Magic",   "Curious",
+    "Fast",  "Hyped",   "Rizzy",  "Radiant", "Soothing",  "Weird",     "Haunted", "Buzzy",
+    "Wild",  "Joyful",  "Serene", "Wobbly",  "Lively",    "Dopey",     "Dynamic", "Graceful",
+    "Cool",  "Playful", "Dorky",  "Singing", "Clever",    "Quirky",    "Dull",    "Fine",
+    "Gold",  "Gray",    "Huge",   "Light",   "Chocolate", "Ripe",      "Sour",    "Tart",
+    "Tough", "Brisk",   "Fresh",  "Grand",   "Lean",      "Lush",      "Mild",    "Pale",
+    "Rich",  "Ripe",
 };
 
 const char* const NewProjectDialog::kNouns[kWordCount] = {
-    "Jump",   "Explore", "Dance", "Whisper", "Roar",   "Run",      "Climb",   "Song",
-    "Sleep",  "Laugh",   "Banana", "Fly",    "Reader", "Build",    "Create",  "Hiker",
-    "Cook",   "Brows",   "Cod",   "Dope",    "Glow",   "Gyatt",    "Dream",   "Play",
-    "Wire",   "Holla",   "Question", "Rizz", "Plant",  "Craft",    "Pecker",  "Roar",
-    "Purr",   "Surfer",  "Drum",  "Kick",    "Flip",   "Snap",     "Clap",    "Snap",
-    "Bite",   "Chew",    "Hunt",  "Singer",  "Draw",   "Sleeper",  "Skier",   "Smile",
-    "Yell",   "Zoomer",
+    "Jump",    "Explore", "Dance", "Whisper", "Roar",   "Run",    "Climb",  "Song",   "Sleep",
+    "Laugh",   "Banana",  "Fly",   "Reader",  "Build",  "Create", "Hiker",  "Cook",   "Brows",
+    "Cod",     "Dope",    "Glow",  "Gyatt",   "Dream",  "Play",   "Wire",   "Holla",  "Question",
+    "Rizz",    "Plant",   "Craft", "Pecker",  "Roar",   "Purr",   "Surfer", "Drum",   "Kick",
+    "Flip",    "Snap",    "Clap",  "Snap",    "Bite",   "Chew",   "Hunt",   "Singer", "Draw",
+    "Sleeper", "Skier",   "Smile", "Yell",    "Zoomer",
 };
 
 namespace {

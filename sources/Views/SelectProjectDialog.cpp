@@ -11,7 +11,9 @@
 
 namespace {
 
-int Wrap(int value, int count) { return ((value % count) + count) % count; }
+int Wrap(int value, int count) {
+  return ((value % count) + count) % count;
+}
 
 } // namespace
 
@@ -61,9 +63,8 @@ void SelectProjectDialog::SetCurrentPath(const Path& path) {
     for (auto* node = folder->Head(); node != nullptr; node = node->next) {
       listed.push_back(*node->item);
     }
-    std::stable_sort(listed.begin(), listed.end(), [](const Path& a, const Path& b) {
-      return a.GetText() < b.GetText();
-    });
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Path& a, const Path& b) { return a.GetText() < b.GetText(); });
     for (Path& entry : listed) {
       const std::string name = entry.GetName();
       const bool hidden = !name.empty() && name[0] == '.' && name.compare(0, 2, "..") != 0;
@@ -178,8 +179,7 @@ void SelectProjectDialog::CreateProject(const std::string& name) {
   const Path project = currentFolder_.Descend(name);
   const Path samples = project.Descend("samples");
   Trace::Log("TMP", "creating project at %s", project.GetPath().c_str());
-  Result made = fs != nullptr ? fs->MakeDir(project.GetPath().c_str())
-                              : Result("No file system");
+  Result made = fs != nullptr ? fs->MakeDir(project.GetPath().c_str()) : Result("No file system");
   if (made.Succeeded()) {
     Trace::Log("TMP", "creating samples dir at %s", samples.GetPath().c_str());
     made = fs->MakeDir(samples.GetPath().c_str());

@@ -37,7 +37,7 @@ void UIController::SoloRange(int first, int last, bool solo) {
     }
   }
   for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
-    player->SetChannelMute(channel, solo ? channel < first || channel > last
-                                         : savedMutes_[channel]);
+    player->SetChannelMute(channel,
+                           solo ? channel < first || channel > last : savedMutes_[channel]);
   }
 }

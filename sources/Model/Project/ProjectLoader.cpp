@@ -13,7 +13,8 @@ ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
 
   FileSystem* fs = FileSystem::GetInstance();
   if (fs == nullptr || fs->GetFileType(folderPath.c_str()) != FT_DIR) {
-    outcome.result = Result("Project folder not found: " + folderPath);
+    outcome.reason = "Project folder not found";
+    outcome.result = Result(outcome.reason + ": " + folderPath);
     return outcome;
   }
 
@@ -35,8 +36,10 @@ ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
     WatchedVariable::Enable();
     std::string path = saveFile.GetPath();
     std::string message = "Could not read the save file " + path;
+    outcome.reason = "Could not read the save file";
     if (!reason.empty()) {
       message += ": " + reason;
+      outcome.reason += ": " + reason;
     }
     Trace::Error("%s", message.c_str());
     project.reset();

@@ -21,6 +21,9 @@ public:
     // Failed for a folder that does not exist or a save file that exists but cannot be
     // read; the pool and the tables are then reset and no project is built.
     Result result = Result::NoError;
+    // The failure in a few words, without the path, for a screen: "Project folder not found",
+    // "Could not read the save file"; empty on success.
+    std::string reason;
   };
 
   // Points "project" at the folder and "samples" at "project:samples", loads the samples,

@@ -1,0 +1,117 @@
+// Scripted sessions of the real program: a scratch folder as the program's folder with a
+// root folder of projects in it, a script of key presses and screen captures built step by
+// step, and the captures read back. Tests only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+class SessionRig {
+public:
+  SessionRig() {
+    char pattern[] = "/tmp/velmora-session-XXXXXX";
+    char* made = mkdtemp(pattern);
+    folder_ = made != nullptr ? made : "";
+    root_ = folder_ + "/root";
+    mkdir(root_.c_str(), 0755);
+  }
+  ~SessionRig() {
+    if (!folder_.empty()) {
+      std::string command = "rm -rf '" + folder_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  SessionRig(const SessionRig&) = delete;
+  SessionRig& operator=(const SessionRig&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+  const std::string& Root() const { return root_; }
+
+  void MakeDir(const std::string& relative) {
+    std::string command = "mkdir -p '" + root_ + "/" + relative + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  void WriteFile(const std::string& relative, const std::string& text) {
+    std::ofstream(root_ + "/" + relative, std::ios::binary) << text;
+  }
+  static bool IsDir(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+  // The names in a folder of the root, sorted, without "." and "..".
+  std::vector<std::string> List(const std::string& relative = "") const {
+    std::string command = "ls -A '" + root_ + "/" + relative + "'";
+    std::vector<std::string> names;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[4096];
+      while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        std::string name = line;
+        if (!name.empty() && name.back() == '\n') {
+          name.pop_back();
+        }
+        names.push_back(name);
+      }
+      pclose(pipe);
+    }
+    return names;
+  }
+
+  // Script steps, 60 ms apart: a tap of a key, a key held while another is tapped, a capture.
+  SessionRig& Tap(const std::string& key, int times = 1) {
+    for (int i = 0; i < times; i++) {
+      script_ += "+60 press " + key + "\n+60 release " + key + "\n";
+    }
+    return *this;
+  }
+  SessionRig& Chord(const std::string& held, const std::string& key) {
+    script_ += "+60 press " + held + "\n";
+    Tap(key);
+    script_ += "+60 release " + held + "\n";
+    return *this;
+  }
+  SessionRig& Capture(const std::string& name) {
+    script_ += "+100 capture " + name + "\n";
+    return *this;
+  }
+
+  // Runs the program in the folder with the script (ending in a quit) and ROOTFOLDER set to
+  // the root; answers the exit status. The environment chooses the drivers.
+  int Run(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
+    std::ofstream(folder_ + "/session.script") << script_ << "+100 quit\n";
+    std::string command = "cd '" + folder_ + "' && " + environment + " " + MOFU_BINARY +
+                          " SCRIPT=session.script ROOTFOLDER='" + root_ + "' >output.txt 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  // A capture's 30 lines of text (without the colour lines).
+  std::vector<std::string> Screen(const std::string& capture) const {
+    std::istringstream in(Read(capture + ".txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line) && lines.size() < 30;) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  std::string Log() const { return Read("mofu.log"); }
+
+private:
+  std::string folder_;
+  std::string root_;
+  std::string script_;
+};

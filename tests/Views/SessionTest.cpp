@@ -1,0 +1,289 @@
+// The project selection and creation as a user meets them: the real program played by
+// scripts under the dummy drivers, its screens compared with golden text captures
+// (tests/data/views, rewritten with VELMORA_UPDATE_GOLDEN=1) and its folders checked on disk.
+#include "Golden.h"
+#include "SessionRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The golden of a capture, compared whole: text and colours.
+void CheckScreen(const SessionRig& session, const std::string& capture, const std::string& golden) {
+  const std::string text = session.Read(capture + ".txt");
+  ASSERT_FALSE(text.empty()) << "no capture " << capture << "\n" << session.Log();
+  golden::Check("views/" + golden + ".txt", text);
+}
+
+// A root with 26 listed entries ("..", five other folders, 20 projects), files and a hidden
+// folder that are not listed.
+void FillRoot(SessionRig& session) {
+  for (const char* folder : {"mofu_MyTune", "mofuTune", "samples", "Drafts", "mofu", ".hidden"}) {
+    session.MakeDir(folder);
+  }
+  for (int i = 1; i <= 20; i++) {
+    session.MakeDir((i < 10 ? "mofu_Song0" : "mofu_Song") + std::to_string(i));
+  }
+  session.WriteFile("notes.txt", "not a folder");
+  session.WriteFile("mofu_File", "a file named like a project");
+}
+
+int CountLines(const std::string& text, const std::string& start) {
+  int count = 0;
+  size_t at = 0;
+  while ((at = text.find(start, at)) != std::string::npos) {
+    count++;
+    at += start.size();
+  }
+  return count;
+}
+
+} // namespace
+
+TEST(SessionTest, TheListingWrapsAndPagesTwentyEntriesAtATime) {
+  SessionRig session;
+  FillRoot(session);
+  session.Capture("top")
+      .Tap("UP")
+      .Capture("wrapped")
+      .Tap("DOWN")
+      .Capture("back")
+      .Chord("B", "DOWN")
+      .Capture("paged")
+      .Chord("B", "UP")
+      .Capture("paged-back");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  // [..], [Drafts], [mofu], Tune, MyTune, Song01-Song20, [samples]: entries 0-19.
+  CheckScreen(session, "top", "select-top");
+  // UP on the first entry selects the last and shows entries 6-25.
+  CheckScreen(session, "wrapped", "select-wrapped");
+  CheckScreen(session, "back", "select-top");
+  // B+DOWN: 20 entries on, the selection on the same screen row.
+  CheckScreen(session, "paged", "select-paged");
+  CheckScreen(session, "paged-back", "select-top");
+}
+
+TEST(SessionTest, ASpelledNameMakesTheProjectAndItsSamplesFolderAndOpensIt) {
+  SessionRig session;
+  session.MakeDir("mofu_Old");
+  // RIGHT to "New"; A opens the name dialog; "AB" spelled; DOWN, RIGHT to "Ok".
+  session.Tap("RIGHT")
+      .Tap("A")
+      .Capture("new")
+      .Tap("A")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Chord("A", "UP")
+      .Capture("spelled")
+      .Tap("DOWN")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Capture("opened")
+      // "Close Project" brings the selection back, listing the new project.
+      .Tap("A")
+      .Capture("closed");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  CheckScreen(session, "new", "new-empty");
+  CheckScreen(session, "spelled", "new-spelled");
+  CheckScreen(session, "opened", "open-AB");
+  EXPECT_TRUE(SessionRig::IsDir(session.Root() + "/mofu_AB"));
+  EXPECT_TRUE(SessionRig::IsDir(session.Root() + "/mofu_AB/samples"));
+  EXPECT_EQ(session.List(), (std::vector<std::string>{"mofu_AB", "mofu_Old"}));
+  // Nothing is saved until the user saves.
+  EXPECT_EQ(session.List("mofu_AB"), std::vector<std::string>{"samples"});
+  const std::vector<std::string> closed = session.Screen("closed");
+  EXPECT_EQ(closed[3].substr(0, 11), "     [..]  ");
+  EXPECT_EQ(closed[4].substr(0, 9), "      AB ");
+  EXPECT_EQ(closed[5].substr(0, 10), "      Old ");
+  EXPECT_EQ(CountLines(session.Log(), "[LoadProject] " + session.Root() + "/mofu_AB"), 1)
+      << session.Log();
+}
+
+TEST(SessionTest, RegenNamesTheProjectWithAnAdjectiveAndANoun) {
+  SessionRig session;
+  // "New", DOWN to "Regen", A draws a name, RIGHT to "Ok", A.
+  session.Tap("RIGHT").Tap("A").Tap("DOWN").Tap("A").Tap("RIGHT").Tap("A").Capture("opened");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  const std::vector<std::string> made = session.List();
+  ASSERT_EQ(made.size(), 1u) << session.Log();
+  const std::string folder = made[0];
+  ASSERT_EQ(folder.substr(0, 5), "mofu_");
+  const std::string name = folder.substr(5);
+  EXPECT_GE(name.size(), 6u);
+  EXPECT_LE(name.size(), 12u);
+  EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return std::isalpha(c); }))
+      << name;
+  EXPECT_TRUE(SessionRig::IsDir(session.Root() + "/" + folder + "/samples"));
+  EXPECT_EQ(session.Screen("opened")[0], ("Project " + folder).append(32 - folder.size(), ' '));
+}
+
+TEST(SessionTest, CancelMakesNothingAndOkOnAnUntouchedNameMakesMofu) {
+  SessionRig session;
+  session.MakeDir("mofu_Old");
+  // "New", then DOWN, RIGHT, RIGHT to "Cancel".
+  session.Tap("RIGHT")
+      .Tap("A")
+      .Tap("DOWN")
+      .Tap("RIGHT", 2)
+      .Tap("A")
+      .Capture("cancelled")
+      .Tap("A")
+      .Tap("DOWN")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Capture("opened");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  // Back in the selection with "New" still chosen, nothing made.
+  const std::vector<std::string> cancelled = session.Screen("cancelled");
+  EXPECT_EQ(cancelled[4].substr(0, 10), "      Old ");
+  EXPECT_EQ(cancelled[24], "          Load     New    Exit          ");
+  EXPECT_EQ(session.List(), (std::vector<std::string>{"mofu_", "mofu_Old"}));
+  EXPECT_EQ(session.Screen("opened")[0].substr(0, 14), "Project mofu_ ");
+}
+
+TEST(SessionTest, AProjectThatCannotBeReadShowsWhyAndStaysAsItWas) {
+  SessionRig session;
+  session.MakeDir("mofu_Broken/samples");
+  session.MakeDir("mofu_Good");
+  // A save file that is a folder cannot be read.
+  session.MakeDir("mofu_Broken/mofusav.dat");
+  session.WriteFile("mofu_Broken/samples/keep.txt", "kept");
+  // DOWN to Broken, A; the box; A closes it; DOWN to Good, A opens that one.
+  session.Tap("DOWN")
+      .Tap("A")
+      .Capture("failed")
+      .Tap("A")
+      .Capture("back")
+      .Tap("DOWN")
+      .Tap("A")
+      .Capture("opened");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  CheckScreen(session, "failed", "load-failed");
+  const std::vector<std::string> back = session.Screen("back");
+  EXPECT_EQ(back[4].substr(0, 12), "      Broken");
+  EXPECT_EQ(back[5].substr(0, 10), "      Good");
+  EXPECT_EQ(session.Screen("opened")[0].substr(0, 18), "Project mofu_Good ");
+  // The folder is as it was: nothing written, nothing removed.
+  EXPECT_EQ(session.List("mofu_Broken"), (std::vector<std::string>{"mofusav.dat", "samples"}));
+  EXPECT_EQ(session.List("mofu_Broken/mofusav.dat"), std::vector<std::string>{});
+  EXPECT_EQ(session.Read("root/mofu_Broken/samples/keep.txt"), "kept");
+}
+
+TEST(SessionTest, ClosingAProjectReopensTheSelectionWhereItWasLoaded) {
+  SessionRig session;
+  session.MakeDir("Drafts/mofu_First");
+  session.MakeDir("Drafts/mofu_Second");
+  session.MakeDir("mofu_Top");
+  // DOWN to [Drafts], A enters it; DOWN twice to Second, A opens it; "Close Project".
+  session.Tap("DOWN")
+      .Tap("A")
+      .Tap("DOWN", 2)
+      .Tap("A")
+      .Tap("A")
+      .Capture("reopened")
+      // ".." goes back up to the root.
+      .Tap("UP", 2)
+      .Tap("A")
+      .Capture("parent");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  CheckScreen(session, "reopened", "reopened-drafts");
+  const std::vector<std::string> parent = session.Screen("parent");
+  EXPECT_EQ(parent[4].substr(0, 13), "     [Drafts]");
+  EXPECT_EQ(parent[5].substr(0, 10), "      Top ");
+}
+
+TEST(SessionTest, ExitEndsTheProgramWithoutOpeningAProject) {
+  SessionRig session;
+  session.MakeDir("mofu_Song");
+  session.Tap("LEFT").Tap("A").Capture("never");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  const std::string log = session.Log();
+  EXPECT_EQ(log.find("LoadProject"), std::string::npos) << log;
+  EXPECT_EQ(CountLines(log, "[EVENT] SDEM:PostQuitMessage()"), 1) << log;
+  // The program ended before the capture step.
+  EXPECT_EQ(session.Read("never.txt"), "");
+}
+
+namespace {
+
+// An X server of its own for one test, on a display number it picks itself (-displayfd), so
+// tests running side by side never share one. Ended when the test ends.
+class VirtualDisplay {
+public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    close(fds[0]);
+    display_ = number.empty() ? "" : ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", or empty when no server started.
+  const std::string& Name() const { return display_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+} // namespace
+
+TEST(SessionTest, TheSameSessionRunsInARealX11Window) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty())
+      << "no X server: Xvfb (Debian package xvfb, which ./run installs) is needed";
+  SessionRig session;
+  session.MakeDir("mofu_Old");
+  session.Tap("RIGHT")
+      .Tap("A")
+      .Capture("new")
+      .Tap("A")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Chord("A", "UP")
+      .Capture("spelled")
+      .Tap("DOWN")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Capture("opened");
+  ASSERT_EQ(session.Run("SDL_VIDEODRIVER=x11 DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy"),
+            0)
+      << session.Read("output.txt");
+  const std::string log = session.Log();
+  EXPECT_NE(log.find("[DISPLAY] Using driver x11."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Failed to create the window"), std::string::npos) << log;
+  CheckScreen(session, "new", "new-empty");
+  CheckScreen(session, "spelled", "new-spelled");
+  CheckScreen(session, "opened", "open-AB");
+  EXPECT_TRUE(SessionRig::IsDir(session.Root() + "/mofu_AB/samples"));
+}
