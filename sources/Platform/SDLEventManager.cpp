@@ -24,6 +24,10 @@ namespace {
 // this time is ended by the script.
 constexpr Uint32 kScriptQuitGrace = 2000;
 
+// While the loop sleeps without the video driver's help, the input devices (keyboard and
+// joysticks, read when SDL pumps its events) are looked at this often, in milliseconds.
+constexpr Uint32 kPumpPeriod = 10;
+
 } // namespace
 
 SDLEventManager::SDLEventManager() = default;
@@ -50,6 +54,9 @@ bool SDLEventManager::Init() {
   std::atexit(SDL_Quit);
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
+  if (wake_ == nullptr) {
+    wake_ = SDL_CreateSemaphore(0);
+  }
   if (repaintEventType_ == 0) {
     Uint32 first = SDL_RegisterEvents(3);
     if (first != static_cast<Uint32>(-1)) {
@@ -104,7 +111,7 @@ void SDLEventManager::PostQuitMessage() {
     SDL_Event event;
     SDL_zero(event);
     event.type = wakeEventType_;
-    SDL_PushEvent(&event);
+    Push(event);
   }
 }
 
@@ -211,7 +218,37 @@ void SDLEventManager::DrainEvents() {
   }
 }
 
+int SDLEventManager::Push(SDL_Event& event) {
+  int pushed = SDL_PushEvent(&event);
+  if (wake_ != nullptr) {
+    SDL_SemPost(wake_);
+  }
+  return pushed;
+}
+
+bool SDLEventManager::WaitEvent(SDL_Event& event) {
+  if (nativeWait_ || wake_ == nullptr) {
+    return SDL_WaitEvent(&event) != 0;
+  }
+  // SDL's own wait polls every millisecond with these drivers; the loop sleeps instead until
+  // the program queues an event or the devices are due to be pumped.
+  while (!quitRequested_) {
+    SDL_PumpEvents();
+    int got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (got != 0) {
+      return got > 0;
+    }
+    SDL_SemWaitTimeout(wake_, kPumpPeriod);
+  }
+  return false;
+}
+
 void SDLEventManager::MainLoop() {
+  // Drivers whose event wait sleeps until something happens (SDL wakes them when another
+  // thread queues an event).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  nativeWait_ = driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
+                                      std::strcmp(driver, "wayland") == 0);
   const char* scriptPath = Config::GetInstance()->GetValue("SCRIPT");
   if (scriptPath != nullptr) {
     script_ = std::make_unique<TestScript>();
@@ -230,7 +267,7 @@ void SDLEventManager::MainLoop() {
   SDL_Event event;
   while (!quitRequested_) {
     if (!script_) {
-      if (SDL_WaitEvent(&event) != 0) {
+      if (WaitEvent(event)) {
         Dispatch(event);
       }
       continue;

@@ -46,6 +46,11 @@ public:
   static Uint32 WindowEventType() { return windowEventType_; }
   static Uint32 WakeEventType() { return wakeEventType_; }
 
+  // Queues an event of the program's own (a repaint request, a posted window event, the wake
+  // of a quit request) from any thread, and wakes the loop that waits for it. Answers
+  // SDL_PushEvent's result.
+  static int Push(SDL_Event& event);
+
   bool IsQuitRequested() const { return quitRequested_; }
   KeyboardControllerSource* GetKeyboard() const { return keyboard_.get(); }
 
@@ -60,6 +65,8 @@ private:
 
   Joystick* FindJoystick(SDL_JoystickID id);
   void RunScriptStep();
+  // Waits for the next event without spinning; false when waiting failed.
+  bool WaitEvent(SDL_Event& event);
 
   std::unique_ptr<KeyboardControllerSource> keyboard_;
   Joystick joysticks_[kMaxJoysticks];
@@ -68,6 +75,10 @@ private:
   bool dumpEvents_ = false;
   SDLGUIWindowImp* windowImp_ = nullptr;
   std::unique_ptr<TestScript> script_;
+
+  // Posted by Push; the loop sleeps on it where SDL cannot wait in the video driver.
+  static inline SDL_sem* wake_ = nullptr;
+  bool nativeWait_ = true;
 
   static inline Uint32 repaintEventType_ = 0;
   static inline Uint32 windowEventType_ = 0;

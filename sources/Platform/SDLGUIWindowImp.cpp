@@ -100,7 +100,7 @@ void SDLGUIWindowImp::RequestRepaint() {
   SDL_Event event;
   SDL_zero(event);
   event.type = type;
-  SDL_PushEvent(&event);
+  SDLEventManager::Push(event);
 }
 
 void SDLGUIWindowImp::PostEvent(const WindowEvent& event) {
@@ -112,7 +112,7 @@ void SDLGUIWindowImp::PostEvent(const WindowEvent& event) {
   SDL_zero(sdlEvent);
   sdlEvent.type = type;
   sdlEvent.user.data1 = new WindowEvent(event);
-  if (SDL_PushEvent(&sdlEvent) != 1) {
+  if (SDLEventManager::Push(sdlEvent) != 1) {
     delete static_cast<WindowEvent*>(sdlEvent.user.data1);
   }
 }
