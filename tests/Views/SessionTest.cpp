@@ -276,7 +276,10 @@ TEST(SessionTest, TheSameSessionRunsInARealX11Window) {
       .Tap("RIGHT")
       .Tap("A")
       .Capture("opened");
-  ASSERT_EQ(session.Run("SDL_VIDEODRIVER=x11 DISPLAY=" + display.Name() + " SDL_AUDIODRIVER=dummy"),
+  // SDL's X11 driver loads the X and D-Bus libraries, which keep allocations past exit in a
+  // sanitizer build; our own code's leaks are checked by the sessions under the dummy driver.
+  ASSERT_EQ(session.Run("SDL_VIDEODRIVER=x11 DISPLAY=" + display.Name() +
+                        " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
             0)
       << session.Read("output.txt");
   const std::string log = session.Log();
