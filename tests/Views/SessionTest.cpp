@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,47 @@ TEST(SessionTest, CancelMakesNothingAndOkOnAnUntouchedNameMakesMofu) {
   EXPECT_EQ(cancelled[24], "          Load     New    Exit          ");
   EXPECT_EQ(session.List(), (std::vector<std::string>{"mofu_", "mofu_Old"}));
   EXPECT_EQ(session.Screen("opened")[0].substr(0, 14), "Project mofu_ ");
+}
+
+TEST(SessionTest, AFolderThatCannotBeCreatedIsShownAndTheSelectionStays) {
+  SessionRig session;
+  // "mofu_" is there already, with a song in it: "Ok" on an untouched name cannot create it.
+  session.MakeDir("mofu_/samples");
+  session.WriteFile("mofu_/mofusav.dat", "<VELMORA/>");
+  session.Tap("RIGHT")
+      .Tap("A")
+      .Tap("DOWN")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Capture("refused")
+      .Tap("A")
+      .Capture("back");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  const std::vector<std::string> refused = session.Screen("refused");
+  std::string box;
+  for (int row = 8; row <= 12; row++) {
+    box += refused[static_cast<size_t>(row)] + "\n";
+  }
+  EXPECT_NE(box.find("Could not create path"), std::string::npos) << box;
+  EXPECT_NE(box.find("Ok"), std::string::npos) << box;
+  const std::string log = session.Log();
+  EXPECT_NE(log.find("[*ERROR*] Could not create path " + session.Root() + "/mofu_"),
+            std::string::npos)
+      << log;
+  // Nothing was opened, and the folder that was there is as it was.
+  EXPECT_EQ(log.find("LoadProject"), std::string::npos) << log;
+  EXPECT_EQ(session.Read("root/mofu_/mofusav.dat"), "<VELMORA/>");
+  // Back in the list: [..] selected, the project "mofu_" listed as a blank name.
+  std::istringstream lines(session.Read("back.txt"));
+  std::vector<std::string> back;
+  for (std::string line; std::getline(lines, line);) {
+    back.push_back(line);
+  }
+  ASSERT_EQ(back.size(), 60u);
+  EXPECT_EQ(back[3].substr(0, 9), "     [..]");
+  EXPECT_EQ(back[30 + 3].substr(0, 10), "00d00dddd0");
+  EXPECT_EQ(back[30 + 4].substr(0, 7), "00d0010");
+  EXPECT_EQ(back[24], "          Load     New    Exit          ");
 }
 
 TEST(SessionTest, AProjectThatCannotBeReadShowsWhyAndStaysAsItWas) {
