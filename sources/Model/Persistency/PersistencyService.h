@@ -48,10 +48,10 @@ public:
 
   // Bounds on what a load reads, so that a hostile or damaged file cannot take the memory of
   // the machine: a full project (every song row, chain, phrase, table and instrument used)
-  // saves about 400 KB in about 12 000 elements. A save file, and the document that its
-  // compressed form announces, may hold at most 16 MiB; the document at most 250 000
-  // elements and attributes together, counted on its text before it is parsed (the parsed
-  // tree takes about a hundred bytes for each).
+  // saves about 430 KB in about 15 000 elements and attributes. A save file, and the document
+  // that its compressed form announces, may hold at most 16 MiB; the document at most
+  // 250 000 elements and attributes together, counted on its text before it is parsed (the
+  // parsed tree takes about a hundred bytes for each).
   static constexpr uint32_t kMaxDocumentSize = 16u * 1024u * 1024u;
   static constexpr size_t kMaxDocumentNodes = 250000;
 
