@@ -6,19 +6,41 @@
 
 #include <cstring>
 
-AudioDriver::AudioDriver(const AudioSettings& settings) : settings_(settings) {
-  for (auto& entry : ring_) {
-    entry.store(nullptr, std::memory_order_relaxed);
+AudioDriver::AudioDriver(const AudioSettings& settings) : settings_(settings) {}
+
+AudioDriver::~AudioDriver() {
+  for (Slot& slot : ring_) {
+    SYS_FREE(slot.buffer);
+    slot.buffer = nullptr;
   }
 }
 
-AudioDriver::~AudioDriver() { ClearRing(); }
+bool AudioDriver::AllocateSlots() {
+  for (int i = 0; i < kRingSize; i++) {
+    Slot& slot = ring_[i];
+    if (slot.buffer != nullptr) {
+      continue;
+    }
+    slot.buffer = static_cast<TickBuffer*>(SYS_MALLOC(sizeof(TickBuffer) + kSlotBytes));
+    if (slot.buffer == nullptr) {
+      Trace::Error("Could not allocate the audio ring");
+      return false;
+    }
+    slot.buffer->size = 0;
+    slot.buffer->slot = i;
+  }
+  return true;
+}
 
-void AudioDriver::FreeBuffer(TickBuffer* buffer) { SYS_FREE(buffer); }
+void AudioDriver::FreeBuffer(TickBuffer* buffer) {
+  if (buffer != nullptr && buffer->slot >= 0 && buffer->slot < kRingSize) {
+    ring_[buffer->slot].state.store(kFree, std::memory_order_release);
+  }
+}
 
 void AudioDriver::ClearRing() {
-  for (auto& entry : ring_) {
-    FreeBuffer(entry.exchange(nullptr, std::memory_order_acq_rel));
+  for (Slot& slot : ring_) {
+    slot.state.store(kFree, std::memory_order_release);
   }
 }
 
@@ -31,11 +53,16 @@ bool AudioDriver::Init() {
 void AudioDriver::Close() { CloseDriver(); }
 
 bool AudioDriver::Start() {
-  playing_.store(true, std::memory_order_release);
+  // Every slot exists before the first tick: a tick then needs no memory, and a lack of
+  // memory shows here, once, instead of as ticks lost for ever on the render thread.
+  if (!AllocateSlots()) {
+    return false;
+  }
   ClearRing();
   writeIndex_ = 0;
   readIndex_ = 0;
   overruns_.store(0, std::memory_order_relaxed);
+  playing_.store(true, std::memory_order_release);
   return StartDriver();
 }
 
@@ -48,33 +75,41 @@ void AudioDriver::AddBuffer(const int16_t* data, int frameCount) {
   if (!IsPlaying() || frameCount < 0) {
     return;
   }
-  const int size = frameCount * 4;
+  int size = frameCount * 4;
   if (size > kMaxTickBytes) {
     Trace::Error("Alert: buffer size exceeded");
   }
-  std::atomic<TickBuffer*>& entry = ring_[writeIndex_];
-  if (entry.load(std::memory_order_acquire) != nullptr) {
-    // The device side may take the entry at the same moment: whoever exchanges it out owns
-    // it, so it is freed exactly once.
+  if (size > kSlotBytes) {
+    size = kSlotBytes;
+  }
+  Slot& slot = ring_[writeIndex_];
+  int state = slot.state.load(std::memory_order_acquire);
+  if (state != kFree) {
+    // The ring is full. A queued tick is dropped with the new one, as the device would play
+    // it too late; the device side may take it at the same moment, and whichever side changes
+    // its state first has it. A slot the device is reading is left to it.
     Trace::Error("Audio overrun, please report");
-    FreeBuffer(entry.exchange(nullptr, std::memory_order_acq_rel));
+    if (state == kQueued) {
+      slot.state.compare_exchange_strong(state, kFree, std::memory_order_acq_rel);
+    }
     overruns_.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  auto* buffer = static_cast<TickBuffer*>(SYS_MALLOC(sizeof(TickBuffer) + size));
-  if (buffer == nullptr) {
+  if (slot.buffer == nullptr) {
     return;
   }
-  buffer->size = size;
-  std::memcpy(buffer->Data(), data, size);
-  entry.store(buffer, std::memory_order_release);
+  slot.buffer->size = size;
+  std::memcpy(slot.buffer->Data(), data, size);
+  slot.state.store(kQueued, std::memory_order_release);
   writeIndex_ = (writeIndex_ + 1) % kRingSize;
 }
 
 AudioDriver::TickBuffer* AudioDriver::TakeBuffer() {
-  TickBuffer* buffer = ring_[readIndex_].exchange(nullptr, std::memory_order_acq_rel);
-  if (buffer != nullptr) {
-    readIndex_ = (readIndex_ + 1) % kRingSize;
+  Slot& slot = ring_[readIndex_];
+  int expected = kQueued;
+  if (!slot.state.compare_exchange_strong(expected, kTaken, std::memory_order_acq_rel)) {
+    return nullptr;
   }
-  return buffer;
+  readIndex_ = (readIndex_ + 1) % kRingSize;
+  return slot.buffer;
 }

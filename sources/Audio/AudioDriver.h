@@ -1,7 +1,7 @@
 // A sound device driver and the ring of queued ticks between the render thread and the
 // device's audio handler. Start, Stop, Init and Close run on the main thread; AddBuffer on
-// the render thread; the device side (TakeBuffer) on the device's thread. The ring needs
-// no lock: each entry is handed over by its pointer alone.
+// the render thread; the device side (TakeBuffer, FreeBuffer) on the device's thread. The
+// ring needs no lock: each slot is handed from one side to the other by its state alone.
 #pragma once
 
 #include "Audio/AudioSettings.h"
@@ -12,25 +12,30 @@
 
 class AudioDriver : public AudioEventSubject {
 public:
-  // One queued tick: its size in bytes followed by its 16-bit frames, in one allocation, so
-  // that whoever takes the pointer out of the ring owns size and data together.
+  // One slot's tick: its size in bytes followed by its 16-bit frames, in one allocation
+  // made when the driver first starts.
   struct TickBuffer {
     int size;
+    int slot; // its place in the ring
     int16_t* Data() { return reinterpret_cast<int16_t*>(this + 1); }
   };
 
   static constexpr int kRingSize = 50;
   // The largest tick the device side stages whole; larger ticks are staged in parts.
   static constexpr int kMaxTickBytes = 20000;
+  // What one slot holds: the longest tick an output makes (10000 frames, a tempo below
+  // 12 BPM), so that a tick of any tempo fits without an allocation.
+  static constexpr int kSlotBytes = 10000 * 4;
 
   explicit AudioDriver(const AudioSettings& settings);
-  // Frees whatever is still queued.
+  // Frees the slots.
   ~AudioDriver() override;
 
   // Empties the ring and opens the device.
   virtual bool Init();
   virtual void Close();
-  // Empties the ring, resets both indices and starts the device.
+  // Empties the ring, resets both indices and starts the device. The first start allocates
+  // the ring's slots; false, with an error logged, when that fails.
   virtual bool Start();
   virtual void Stop();
 
@@ -45,7 +50,8 @@ public:
   virtual int GetSampleRate() = 0;
 
   // Queues a copy of frameCount 16-bit stereo frames at the write index; nothing while not
-  // playing. A full ring drops the oldest queued tick and the new one. Render thread.
+  // playing. A full ring drops the oldest queued tick and the new one. Render thread; it
+  // allocates nothing, and a tick longer than a slot is cut to the slot.
   void AddBuffer(const int16_t* data, int frameCount);
 
   const AudioSettings& GetSettings() const { return settings_; }
@@ -56,10 +62,12 @@ public:
 
 protected:
   // Device side: takes the queued tick at the read index, if any, and advances the read
-  // index; the caller owns the result and frees it with FreeBuffer.
+  // index; the slot stays the caller's until it gives it back with FreeBuffer.
   TickBuffer* TakeBuffer();
-  static void FreeBuffer(TickBuffer* buffer);
-  // Frees every queued tick; only while neither side runs.
+  // Device side: gives a taken slot back to the ring for the render thread to fill again;
+  // nothing for none.
+  void FreeBuffer(TickBuffer* buffer);
+  // Empties every slot; only while neither side runs.
   void ClearRing();
   // Notifies every observer (render thread: a tick to render, device thread: a block played).
   void NotifyEvent(AudioEvent event) { Notify(event); }
@@ -67,8 +75,19 @@ protected:
   AudioSettings settings_;
 
 private:
+  // A slot is free (the render thread may fill it), queued (filled, waiting for the device)
+  // or taken (the device side reads it).
+  enum SlotState : int { kFree = 0, kQueued = 1, kTaken = 2 };
+  struct Slot {
+    std::atomic<int> state{kFree};
+    TickBuffer* buffer = nullptr;
+  };
+
+  // Allocates every slot's buffer, once; false when memory runs out. Main thread.
+  bool AllocateSlots();
+
   std::atomic<bool> playing_{false};
-  std::atomic<TickBuffer*> ring_[kRingSize];
+  Slot ring_[kRingSize];
   // Owned by the render thread.
   int writeIndex_ = 0;
   // Owned by the device side.

@@ -1,12 +1,15 @@
 #include "Audio/AudioDriver.h"
 #include "Audio/AudioOutDriver.h"
 #include "Model/Project/SyncMaster.h"
+#include "System/System.h"
 
 #include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 using namespace audiotest;
@@ -87,6 +90,66 @@ TEST(AudioDriver, AFullRingDropsTheOldestAndTheNewTick) {
   driver.AddBuffer(next, 1);
   EXPECT_EQ(driver.Consume(), (std::vector<int16_t>{600, 600}));
   EXPECT_EQ(driver.Consume(), (std::vector<int16_t>{1, 1}));
+}
+
+// A system whose memory can run out on demand.
+struct ScarceSystem : System {
+  int32_t GetClock() override { return 0; }
+  int32_t GetBatteryLevel() override { return -1; }
+  void* Malloc(size_t size) override {
+    mallocs++;
+    return exhausted ? nullptr : std::malloc(size);
+  }
+  void Free(void* pointer) override { std::free(pointer); }
+  void Memset(void* pointer, int value, size_t size) override { std::memset(pointer, value, size); }
+  void* Memcpy(void* destination, const void* source, size_t size) override {
+    return std::memcpy(destination, source, size);
+  }
+  void PostQuitMessage() override {}
+  bool exhausted = false;
+  int mallocs = 0;
+};
+
+// Ticks need no memory once the driver has started, so running out of it cannot lose a tick
+// or shrink the ring; a start without memory for the ring fails instead.
+TEST(AudioDriver, TicksNeedNoMemoryOnceStartedAndAStartWithoutItFails) {
+  ScarceSystem system;
+  System* previous = System::GetInstance();
+  System::Install(&system);
+  {
+    FakeDriver driver;
+    driver.Init();
+    ASSERT_TRUE(driver.Start());
+    const int started = system.mallocs;
+    system.exhausted = true;
+    // Three laps of the ring, each tick as long as the slowest tempo makes it.
+    std::vector<int16_t> tick(2 * AudioOut::kMaxTickFrames);
+    for (int i = 0; i < 3 * AudioDriver::kRingSize; i++) {
+      tick[0] = static_cast<int16_t>(i);
+      tick.back() = static_cast<int16_t>(-i);
+      driver.AddBuffer(tick.data(), AudioOut::kMaxTickFrames);
+      std::vector<int16_t> played = driver.Consume();
+      ASSERT_EQ(played.size(), tick.size()) << "tick " << i;
+      EXPECT_EQ(played[0], i);
+      EXPECT_EQ(played.back(), -i);
+    }
+    EXPECT_EQ(system.mallocs, started) << "a tick allocated";
+    EXPECT_EQ(driver.GetOverrunCount(), 0);
+    // A restart keeps the slots it has.
+    driver.Stop();
+    EXPECT_TRUE(driver.Start());
+    driver.Stop();
+  }
+  {
+    TraceCapture trace;
+    FakeDriver driver;
+    driver.Init();
+    EXPECT_FALSE(driver.Start());
+    EXPECT_FALSE(driver.IsPlaying());
+    EXPECT_EQ(driver.starts, 0);
+    EXPECT_TRUE(trace.Contains("[*ERROR*] Could not allocate the audio ring"));
+  }
+  System::Install(previous);
 }
 
 TEST(AudioDriver, StartEmptiesTheRingAndStopsQueueing) {

@@ -1,7 +1,7 @@
 // Once a song plays on the device, the render thread (SDLAudioDriverThread) does per tick
-// only what the design allows: one allocation from the system (the ring's tick buffer), one
-// lock (the mixing lock), no other allocation or release, and no log line; the device's
-// audio handler allocates nothing either. Its own program: it replaces the global allocation
+// only what the design allows: one lock (the mixing lock), no allocation or release of any
+// kind (the ring's slots were allocated when the driver started) and no log line; the
+// device's audio handler allocates and releases nothing either. Its own program: it replaces the global allocation
 // functions, and pthread_mutex_lock, to count what each thread does; the system object it
 // installs counts SYS_MALLOC and SYS_FREE.
 #include "Audio/Audio.h"
@@ -202,7 +202,7 @@ private:
   TickWindow windows_[kWindows] = {};
 };
 
-TEST(RealTimeAllocation, TheRenderThreadAllocatesOnlyTheTickBufferAndLocksOnlyTheMixingLock) {
+TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLock) {
   fixtures::TempFolder folder("velmora-realtime");
   ASSERT_TRUE(realtimetest::WriteRealTimeSong(folder.Path()));
   audiotest::SetConfig("RENDER", "");
@@ -242,7 +242,7 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesOnlyTheTickBufferAndLocksOnlyTh
       SCOPED_TRACE("song tick " + std::to_string(Probe::kWarmUpTicks + 1 + i));
       EXPECT_EQ(window.allocations, 0);
       EXPECT_EQ(window.releases, 0);
-      EXPECT_EQ(window.systemAllocations, 1) << "the tick buffer of the ring, nothing else";
+      EXPECT_EQ(window.systemAllocations, 0) << "the ring's slots exist before the first tick";
       EXPECT_EQ(window.systemReleases, 0);
 #if !defined(VELMORA_TEST_THREAD_SANITIZER)
       EXPECT_EQ(window.locks, 1) << "the mixing lock, nothing else";
@@ -252,12 +252,13 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesOnlyTheTickBufferAndLocksOnlyTh
         break;
       }
     }
-    // The audio handler frees the tick buffers it took, and nothing else happens there.
+    // The audio handler gives the slots it took back to the ring, and nothing else happens
+    // there.
     EXPECT_EQ(deviceCounts.allocations.load(), 0);
     EXPECT_EQ(deviceCounts.releases.load(), 0);
     EXPECT_EQ(deviceCounts.systemAllocations.load(), 0);
     EXPECT_EQ(deviceCounts.logLines.load(), 0);
-    EXPECT_GT(deviceCounts.systemReleases.load(), Probe::kWindows);
+    EXPECT_EQ(deviceCounts.systemReleases.load(), 0) << "played slots go back to the ring";
     fixtures::CloseProject(project);
     Audio::Install(nullptr);
   }
