@@ -10,8 +10,12 @@ struct KeyPair {
   const char* name;
 };
 
-// Keys beyond the ASCII range; below 128 the code, the SDL2 key and the character agree.
+// Keys whose SDL2 key is not their code: everything beyond the ASCII range, and the two
+// control keys of the ASCII range that SDL2 moved to its own codes. For every other code
+// below 256 the code, the SDL2 key and the character agree.
 constexpr KeyPair kKeys[] = {
+    {12, SDLK_CLEAR, "clear"},
+    {19, SDLK_PAUSE, "pause"},
     {256, SDLK_KP_0, "[0]"},
     {257, SDLK_KP_1, "[1]"},
     {258, SDLK_KP_2, "[2]"},
@@ -70,15 +74,23 @@ constexpr KeyPair kKeys[] = {
     {311, SDLK_LGUI, "left super"},
     {312, SDLK_RGUI, "right super"},
     {313, SDLK_MODE, "alt gr"},
-    {314, SDLK_APPLICATION, "compose"},
+    // SDL2 reports both the menu key of PC keyboards and the compose key as its
+    // "Application" key; they reach "menu", the name that key had. Break (control and
+    // pause) has no key of its own in SDL2: pause is pause.
+    {314, SDLK_UNKNOWN, "compose"},
     {315, SDLK_HELP, "help"},
     {316, SDLK_PRINTSCREEN, "print screen"},
     {317, SDLK_SYSREQ, "sys req"},
-    {318, SDLK_PAUSE, "break"},
+    {318, SDLK_UNKNOWN, "break"},
     {319, SDLK_MENU, "menu"},
     {320, SDLK_POWER, "power"},
     {321, SDLK_CURRENCYUNIT, "euro"},
     {322, SDLK_UNDO, "undo"},
+};
+
+// Further SDL2 keys that arrive for a code of the table.
+constexpr KeyPair kAlsoArriving[] = {
+    {319, SDLK_APPLICATION, "menu"},
 };
 
 struct NameTable {
@@ -124,26 +136,34 @@ const char* SDLKeyNames::Name(int code) {
 }
 
 int SDLKeyNames::FromSDL(SDL_Keycode key) {
+  if (key == SDLK_UNKNOWN) {
+    return 0;
+  }
+  for (const KeyPair& pair : kKeys) {
+    if (pair.key == key) {
+      return pair.code;
+    }
+  }
+  for (const KeyPair& pair : kAlsoArriving) {
+    if (pair.key == key) {
+      return pair.code;
+    }
+  }
   // ASCII keys and the Latin-1 letters (the "world" keys) keep their codes.
   if (key > 0 && key < 256) {
     return static_cast<int>(key);
-  }
-  for (const KeyPair& pair : kKeys) {
-    if (pair.key == key && pair.key != SDLK_UNKNOWN) {
-      return pair.code;
-    }
   }
   return 0;
 }
 
 SDL_Keycode SDLKeyNames::ToSDL(int code) {
-  if (code > 0 && code < 256) {
-    return static_cast<SDL_Keycode>(code);
-  }
   for (const KeyPair& pair : kKeys) {
     if (pair.code == code) {
       return pair.key;
     }
+  }
+  if (code > 0 && code < 256 && std::string(Name(code)) != "unknown key") {
+    return static_cast<SDL_Keycode>(code);
   }
   return SDLK_UNKNOWN;
 }

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <utility>
+
 namespace {
 
 class TableEventManager : public EventManager {
@@ -114,4 +119,74 @@ TEST(DefaultKeys, InvertSwapsAAndBOnlyWhenExactlyYes) {
   QZSDLSystem::MapDefaultKeys(lower);
   EXPECT_EQ(lower.GetMapping(KEY_A), "key:0:left ctrl");
   EXPECT_EQ(lower.GetMapping(KEY_B), "key:0:left alt");
+}
+
+namespace {
+
+// A key name as SDL2 spells it: lower case, without blanks.
+std::string Squeezed(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c != ' ') {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+
+// The SDL2 name of the key each table name stands for, where SDL2 renamed it.
+std::string SDL2Spelling(const std::string& name) {
+  if (name.size() == 3 && name[0] == '[' && name[2] == ']') {
+    return std::string("keypad") + name[1];
+  }
+  const std::pair<const char*, const char*> renamed[] = {
+      {"enter", "keypadenter"},     {"equals", "keypad="},      {"left super", "leftgui"},
+      {"right super", "rightgui"}, {"alt gr", "modeswitch"}, {"euro", "currencyunit"},
+  };
+  for (const auto& pair : renamed) {
+    if (name == pair.first) {
+      return pair.second;
+    }
+  }
+  return Squeezed(name);
+}
+
+} // namespace
+
+// Every name of the table against SDL2's own name for the key it is translated to, so a name
+// that reaches the wrong key, or none, shows; and the SDL2 key comes back as the same code.
+TEST(KeyNames, EveryNamedKeyWithAnSDL2KeyIsReachable) {
+  // The names SDL2 has no key for.
+  const std::set<std::string> withoutKey = {"left meta", "right meta", "compose", "break"};
+  int checked = 0;
+  for (int code = 1; code < SDLKeyNames::kKeyCount; code++) {
+    const std::string name = SDLKeyNames::Name(code);
+    if (name == "unknown key" || name.compare(0, 6, "world ") == 0) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const SDL_Keycode key = SDLKeyNames::ToSDL(code);
+    if (withoutKey.count(name) != 0) {
+      EXPECT_EQ(key, SDLK_UNKNOWN);
+      continue;
+    }
+    ASSERT_NE(key, SDLK_UNKNOWN);
+    EXPECT_EQ(Squeezed(SDL_GetKeyName(key)), SDL2Spelling(name));
+    EXPECT_EQ(SDLKeyNames::FromSDL(key), code);
+    checked++;
+  }
+  EXPECT_GE(checked, 130);
+  // Keys that SDL2 reports under another name of their own.
+  struct Arriving {
+    SDL_Keycode key;
+    const char* name;
+  } arriving[] = {
+      {SDLK_PAUSE, "pause"},
+      {SDLK_CLEAR, "clear"},
+      {SDLK_APPLICATION, "menu"},
+      {SDLK_MENU, "menu"},
+  };
+  for (const Arriving& a : arriving) {
+    EXPECT_STREQ(SDLKeyNames::Name(SDLKeyNames::FromSDL(a.key)), a.name) << SDL_GetKeyName(a.key);
+  }
 }
