@@ -198,11 +198,19 @@ void Player::StartLocked(int mode, const StartPoint& from, bool fromLastStart) {
     break;
   }
 
+  starting_ = true;
+  stopWhenStarted_ = false;
   ProcessCommands();
+  starting_ = false;
   AudioOut* out = mixer_->GetOut();
   streamStartTime_ = out != nullptr ? out->GetStreamTime() : 0;
   Notify(PET_START);
   running_ = true;
+  if (stopWhenStarted_) {
+    // The song's first step stops it: every channel silent, nothing left to play.
+    stopWhenStarted_ = false;
+    StopLocked();
+  }
 }
 
 void Player::Stop() {

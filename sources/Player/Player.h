@@ -151,6 +151,10 @@ private:
   double streamStartTime_ = 0;        // s
   unsigned char lastStartRow_ = 0;
   bool firstTick_ = false;
+  // Set while Start runs the first steps' commands: a "STOP" among them stops the player once
+  // it has started, instead of before, which Start would undo.
+  bool starting_ = false;
+  bool stopWhenStarted_ = false;
   bool chainEndSeen_ = false;
   std::atomic<bool> restartRequested_{false};
   std::atomic<int> restartRow_{0};

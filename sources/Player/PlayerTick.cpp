@@ -146,9 +146,12 @@ void Player::ProcessSequence() {
       queueState_[channel] = QS_NONE;
       int row = queuedRow_[channel];
       if (FindSongStartRow(channel, row, queuedChainRow_[channel])) {
-        // A channel that had stopped restarts too: it plays again from here.
+        // A channel that had stopped restarts too: it plays again from here. Its groove
+        // starts afresh, so that the new step is a whole step that begins in this tick and
+        // its commands run, wherever the old step was.
         mixer_->SetChannelPlaying(channel);
         StartChannel(channel, row, queuedChainRow_[channel], -1);
+        groove->ResetChannel(channel);
       }
       continue;
     }
@@ -426,7 +429,11 @@ bool Player::ProcessPlayerCommand(int channel, uint32_t command, uint16_t parame
     return true;
   case kStop:
     if (sequencerMode_ == SM_SONG) {
-      StopLocked();
+      if (starting_) {
+        stopWhenStarted_ = true;
+      } else {
+        StopLocked();
+      }
     } else {
       mixer_->StopChannel(channel);
       queueState_[channel] = QS_NONE;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -290,6 +291,95 @@ TEST(Player, StopCommandEndsSongPlaybackAndOnlyItsChannelInLiveMode) {
     EXPECT_TRUE(rig.player->IsRunning());
     EXPECT_FALSE(PlayerMixer::GetInstance()->IsChannelPlaying(0));
     EXPECT_TRUE(PlayerMixer::GetInstance()->IsChannelPlaying(1));
+  }
+}
+
+// A "STOP" on the very first step is run by the start itself; in the song sequencer the
+// player then stops, after its start notice, rather than run on with every channel silent.
+TEST(Player, StopOnTheFirstStepStopsThePlayer) {
+  struct {
+    const char* what;
+    int mode;
+    int column;
+    bool live;
+  } cases[] = {
+      {"song, first column", Player::PM_SONG, 0, false},
+      {"song, second column", Player::PM_SONG, 1, false},
+      {"chain", Player::PM_CHAIN, 0, false},
+      {"phrase", Player::PM_PHRASE, 1, false},
+      {"live: only its channel stops", Player::PM_LIVE, 0, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRig rig(Samples());
+    fixtures::SongWriter song = rig.Song();
+    song.Cell(0, 0, 0).ChainRow(0, 0, 0).Cell(0, 1, 1).ChainRow(1, 0, 1);
+    FullPhrase(song, 0, 40, 0);
+    FullPhrase(song, 1, 50, 0);
+    song.Command(0, 0, c.column, "STOP", 0);
+    Notices notices;
+    rig.player->AddObserver(notices);
+    if (c.live) {
+      rig.player->SetSequencerMode(Player::SM_LIVE);
+      rig.OnSongStartButton(0, 7, false, false);
+    } else {
+      rig.Start(c.mode, false);
+    }
+    rig.Ticks(2 * kTicksPerStep);
+    rig.player->RemoveObserver(notices);
+    PlayerMixer* mixer = PlayerMixer::GetInstance();
+    EXPECT_FALSE(mixer->IsChannelPlaying(0));
+    if (c.live) {
+      EXPECT_TRUE(rig.player->IsRunning());
+      EXPECT_TRUE(mixer->IsChannelPlaying(1));
+      continue;
+    }
+    EXPECT_FALSE(rig.player->IsRunning());
+    EXPECT_FALSE(mixer->IsChannelPlaying(1));
+    ASSERT_GE(notices.events.size(), 2u);
+    EXPECT_EQ(notices.events[0], PET_START);
+    EXPECT_EQ(notices.events[1], PET_STOP);
+    EXPECT_EQ(std::count(notices.events.begin(), notices.events.end(), PET_STOP), 1);
+    EXPECT_EQ(rig.Position().phrasePlayStep[0], 0) << "no step after the stop";
+  }
+}
+
+// An immediate restart lands wherever the old step was: the restarted channels begin a whole
+// step of their groove in that tick, and the new first step's commands run.
+TEST(Player, AnImmediateRestartStartsTheGrooveAfreshAndRunsTheFirstStepsCommands) {
+  struct {
+    std::vector<int> groove;
+    int ticksIntoStep;
+  } cases[] = {
+      {{6}, 0}, {{6}, 2}, {{6}, 4}, {{4}, 1}, {{3, 5}, 0}, {{3, 5}, 3},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE("groove of " + std::to_string(c.groove[0]) + ", restart " +
+                 std::to_string(c.ticksIntoStep + 1) + " ticks into a step");
+    PlayerRig rig(Samples());
+    fixtures::SongWriter song = rig.Song();
+    song.Groove(0, c.groove);
+    song.Cell(0, 0, 0).ChainRow(0, 0, 0).Cell(5, 0, 10).ChainRow(10, 0, 10);
+    FullPhrase(song, 0, 40, 0);
+    FullPhrase(song, 10, 60, 0);
+    song.Command(10, 0, 1, "TMPO", 0x00A0);
+    rig.Start(Player::PM_SONG, false);
+    // Into the second step of the old phrase; the restart comes with the next tick.
+    rig.Ticks(c.groove[0] + 1 + c.ticksIntoStep);
+    ASSERT_EQ(rig.Position().phrasePlayStep[0], 1);
+    rig.cursor.songCursorRow = 5;
+    rig.OnSongStartButton(0, 7, false, true);
+    rig.Tick();
+    EXPECT_EQ(rig.Position().songPlayRow[0], 5);
+    EXPECT_EQ(rig.Position().phrasePlayStep[0], 0);
+    EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 60);
+    EXPECT_EQ(rig.project->GetTempo(), 160) << "the first step's command ran";
+    // The step lasts the groove's first value from the restart on.
+    rig.Ticks(c.groove[0] - 1);
+    EXPECT_EQ(rig.Position().phrasePlayStep[0], 0);
+    rig.Tick();
+    EXPECT_EQ(rig.Position().phrasePlayStep[0], 1);
+    EXPECT_EQ(PlayerMixer::GetInstance()->GetLastNote(0), 61);
   }
 }
 

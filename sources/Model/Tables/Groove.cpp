@@ -23,10 +23,18 @@ void Groove::Clear() {
 }
 
 void Groove::ResetChannels() {
-  for (GrooveState& state : channels_) {
-    state.position = 0;
-    state.ticks = static_cast<unsigned char>(StepLength(StepValue(state)));
+  for (int channel = 0; channel < SONG_CHANNEL_COUNT; channel++) {
+    ResetChannel(channel);
   }
+}
+
+void Groove::ResetChannel(int channel) {
+  if (channel < 0 || channel >= SONG_CHANNEL_COUNT) {
+    return;
+  }
+  GrooveState& state = channels_[channel];
+  state.position = 0;
+  state.ticks = static_cast<unsigned char>(StepLength(StepValue(state)));
 }
 
 void Groove::SetGroove(int channel, int groove) {

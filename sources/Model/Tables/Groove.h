@@ -29,6 +29,8 @@ public:
   void Clear();
   // Every channel back to step 0 of its groove, with that step's ticks left.
   void ResetChannels();
+  // One channel back to step 0 of its groove, with that step's ticks left.
+  void ResetChannel(int channel);
   // Groove numbers above 31 are ignored.
   void SetGroove(int channel, int groove);
   void GetChannelData(int channel, int* groove, int* position) const;
