@@ -6,9 +6,15 @@
 #include "System/FileSystem/Dir.h"
 #include "System/FileSystem/Path.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <strings.h>
+
+const char* const kNotAWavFile = "not a WAV file";
+const char* const kPoolFull = "left out: the pool holds 128 samples";
 
 namespace {
 
@@ -25,6 +31,11 @@ char* CopyName(const std::string& name) {
   return copy;
 }
 
+// Whether name ends with extension, ignoring case, as the folder listing matches "*.wav".
+bool HasExtension(const std::string& name, const char* extension) {
+  size_t length = std::strlen(extension);
+  return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
+}
 
 } // namespace
 
@@ -60,26 +71,69 @@ void SamplePool::Load() {
   if (!dir) {
     return;
   }
-  dir->GetContent("*.wav");
+  struct Entry {
+    std::string name;
+    std::string path;
+  };
+  std::vector<Entry> wavs;
+  std::vector<Entry> banks;
+  dir->GetContent("*");
   for (auto* node = dir->Head(); node != nullptr; node = node->next) {
-    std::string path = node->item->GetPath();
-    std::string reason;
-    if (!LoadSample(path.c_str(), &reason)) {
-      failures_.push_back(SampleLoadFailure{FileName(path), reason});
-    }
-    if (count_ == MAX_PIG_SAMPLES) {
-      Trace::Error("Warning maximum sample count reached");
-      break;
+    Entry entry{node->item->GetName(), node->item->GetPath()};
+    if (HasExtension(entry.name, ".wav")) {
+      wavs.push_back(entry);
+    } else if (HasExtension(entry.name, ".sf2")) {
+      banks.push_back(entry);
+    } else if (entry.name[0] == '.' || fs->GetFileType(entry.path.c_str()) == FT_DIR) {
+      // Folders, and hidden files such as the ones file managers leave, are not samples.
+      continue;
+    } else {
+      Refuse(entry.name, kNotAWavFile);
     }
   }
-  dir->GetContent("*.sf2");
-  for (auto* node = dir->Head(); node != nullptr; node = node->next) {
-    std::string path = node->item->GetPath();
-    if (!LoadSoundFont(path.c_str())) {
-      failures_.push_back(SampleLoadFailure{FileName(path), "SoundFont banks are not read"});
+  auto byName = [](const Entry& a, const Entry& b) {
+    return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  };
+  std::sort(wavs.begin(), wavs.end(), byName);
+  std::sort(banks.begin(), banks.end(), byName);
+
+  int leftOut = 0;
+  for (const Entry& entry : wavs) {
+    if (count_ == MAX_PIG_SAMPLES) {
+      failures_.push_back(SampleLoadFailure{entry.name, kPoolFull});
+      leftOut++;
+      continue;
     }
+    std::string reason;
+    if (!LoadSample(entry.path.c_str(), &reason)) {
+      failures_.push_back(SampleLoadFailure{entry.name, reason});
+    }
+  }
+  for (const Entry& entry : banks) {
+    if (count_ == MAX_PIG_SAMPLES) {
+      failures_.push_back(SampleLoadFailure{entry.name, kPoolFull});
+      leftOut++;
+      continue;
+    }
+    if (!LoadSoundFont(entry.path.c_str())) {
+      failures_.push_back(SampleLoadFailure{entry.name, "SoundFont banks are not read"});
+    }
+  }
+  if (count_ == MAX_PIG_SAMPLES) {
+    Trace::Error("Warning maximum sample count reached: %d file%s left out", leftOut,
+                 leftOut == 1 ? "" : "s");
   }
   Sort();
+  std::stable_sort(failures_.begin(), failures_.end(),
+                   [](const SampleLoadFailure& a, const SampleLoadFailure& b) {
+                     return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+                   });
+}
+
+void SamplePool::Refuse(const std::string& name, const std::string& reason) {
+  SampleLoadFailure failure{name, reason};
+  Trace::Error("Failed to load samples %s", failure.Text().c_str());
+  failures_.push_back(failure);
 }
 
 void SamplePool::Sort() {
@@ -102,29 +156,29 @@ bool SamplePool::LoadSample(const char* path) { return LoadSample(path, nullptr)
 bool SamplePool::LoadSample(const char* path, std::string* reason) {
   if (count_ == MAX_PIG_SAMPLES) {
     if (reason != nullptr) {
-      *reason = "The pool is full";
+      *reason = kPoolFull;
     }
     return false;
   }
   std::string name = FileName(path);
   Trace::Debug("Loading %s", name.c_str());
-  std::unique_ptr<WavFile> wav(WavFile::Open(path, reason));
-  if (!wav) {
-    Trace::Error("Failed to load samples %s", name.c_str());
-    return false;
-  }
+  std::string why;
+  std::unique_ptr<WavFile> wav(WavFile::Open(path, &why));
   // The entry is kept only when its frames are in memory: a source without its buffer
   // would give the voices nothing to read.
-  if (!wav->Load(0, wav->GetSize(-1))) {
+  if (!wav || !wav->Load(0, wav->GetSize(-1), &why)) {
+    Trace::Error("Failed to load samples %s", SampleLoadFailure{name, why}.Text().c_str());
     if (reason != nullptr) {
-      *reason = "Could not read the sample data";
+      *reason = why;
     }
-    Trace::Error("Failed to load samples %s", name.c_str());
     return false;
   }
   wav->Close();
   char* copy = CopyName(name);
   if (copy == nullptr) {
+    if (reason != nullptr) {
+      *reason = "Out of memory";
+    }
     return false;
   }
   names_[count_] = copy;
@@ -138,47 +192,64 @@ bool SamplePool::LoadSoundFont(const char* path) {
   return false;
 }
 
-int SamplePool::ImportSample(const char* path) {
-  if (count_ == MAX_PIG_SAMPLES) {
-    return -1;
-  }
+int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
   FileSystem* fs = FileSystem::GetInstance();
   std::string sourcePath = Path(path).GetPath();
-  std::string destination = Path("samples:" + FileName(sourcePath)).GetPath();
+  std::string name = FileName(sourcePath);
+  auto fail = [&](const std::string& reason) {
+    if (failure != nullptr) {
+      *failure = SampleLoadFailure{name, reason};
+    }
+    return -1;
+  };
+  if (count_ == MAX_PIG_SAMPLES) {
+    Trace::Error("Failed to import %s", SampleLoadFailure{name, kPoolFull}.Text().c_str());
+    return fail(kPoolFull);
+  }
+  std::string destination = Path("samples:" + name).GetPath();
   FileHandle source(fs != nullptr ? fs->Open(sourcePath.c_str(), "r") : nullptr);
   if (!source) {
     Trace::Error("Failed to open input file %s", sourcePath.c_str());
-    return -1;
+    return fail("Could not open file");
   }
   if (sourcePath == destination) {
     // Copying a file of the samples folder onto itself would empty it.
-    return -1;
+    Trace::Error("Failed to import %s: it is the project's own copy", sourcePath.c_str());
+    return fail("Already in the project's samples folder");
   }
   source->Seek(0, 2);
   long length = source->Tell();
   source->Seek(0, 0);
   FileHandle target(fs->Open(destination.c_str(), "w"));
   if (!target) {
-    return -1;
+    Trace::Error("Failed to import %s: could not create %s", name.c_str(), destination.c_str());
+    return fail("Could not create the copy in the samples folder");
   }
   char buffer[1000];
-  while (length > 0) {
+  bool copied = true;
+  while (length > 0 && copied) {
     int block = length > static_cast<long>(sizeof(buffer)) ? static_cast<int>(sizeof(buffer))
                                                            : static_cast<int>(length);
     int got = source->Read(buffer, 1, block);
-    if (got <= 0) {
-      break;
-    }
-    target->Write(buffer, 1, got);
+    copied = got > 0 && target->Write(buffer, 1, got) == got;
     length -= got;
   }
   source.reset();
-  target.reset();
-  bool loaded = LoadSample(destination.c_str());
+  // A copy that did not reach the disk whole is not left for the next load to find.
+  I_File* written = target.release();
+  copied = written->Close() && copied;
+  delete written;
+  if (!copied) {
+    fs->Delete(destination.c_str());
+    Trace::Error("Failed to import %s: could not copy it to %s", name.c_str(), destination.c_str());
+    return fail("Could not copy the file into the samples folder");
+  }
+  std::string reason;
+  bool loaded = LoadSample(destination.c_str(), &reason);
   SamplePoolEvent event{SPET_INSERT, count_ - 1};
   SetChanged();
   NotifyObservers(&event);
-  return loaded ? count_ - 1 : -1;
+  return loaded ? count_ - 1 : fail(reason);
 }
 
 void SamplePool::DeleteSample(int index) {

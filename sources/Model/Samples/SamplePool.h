@@ -26,13 +26,23 @@ struct SamplePoolEvent {
 struct SampleLoadFailure {
   std::string name;
   std::string reason;
+  // The one line a user is shown: "name: reason".
+  std::string Text() const { return name + ": " + reason; }
 };
+
+// The reason given for a file of the samples folder that is neither a WAV file nor a
+// SoundFont bank, and for a sample left out because the pool was full.
+extern const char* const kNotAWavFile;
+extern const char* const kPoolFull;
 
 class SamplePool : public T_Singleton<SamplePool>, public Observable {
 public:
   ~SamplePool() override;
 
-  // Fills the pool from the folder "samples:" and sorts it by name.
+  // Fills the pool from the folder "samples:" and sorts it by name. The WAV files are taken
+  // in the pool's own name order (then the SoundFont banks, in the same order), so that the
+  // samples left out of a full pool are the last by name; every file that is not taken is
+  // listed in GetLoadFailures.
   void Load();
   // Deletes every source and name.
   void Reset();
@@ -40,8 +50,9 @@ public:
   bool LoadSample(const char* path);
   // Appends the presets of a SoundFont bank while the pool has room.
   bool LoadSoundFont(const char* path);
-  // Copies a file into "samples:" and appends it; its index, or -1.
-  int ImportSample(const char* path);
+  // Copies a file into "samples:" and appends it; its index, or -1 with the file and the
+  // reason in failure when given (the reason is logged in any case).
+  int ImportSample(const char* path, SampleLoadFailure* failure = nullptr);
   // Removes an entry and deletes its file.
   void DeleteSample(int index);
 
@@ -54,14 +65,18 @@ public:
   // The "SAMPLELIB" key, or "root:samplelib".
   std::string GetSampleLibPath() const;
 
-  // The files of the samples folder that failed in the last Load, in listing order.
+  // The files of the samples folder that were not taken by the last Load, by name.
   const std::vector<SampleLoadFailure>& GetLoadFailures() const { return failures_; }
 
 private:
   friend class T_Singleton<SamplePool>;
   SamplePool();
 
+  // Appends one WAV file; on failure logs one line naming the file and the reason, which it
+  // also gives back.
   bool LoadSample(const char* path, std::string* reason);
+  // Lists a file of the folder as not taken, with a log line.
+  void Refuse(const std::string& name, const std::string& reason);
   void Sort();
 
   int count_ = 0;
