@@ -335,7 +335,11 @@ TEST_F(InstrumentTest, RestoreFindsSamplesByNameAndAppliesTheRestoreRules) {
   // Restored without notifications: the saved "end" stays.
   EXPECT_EQ(Int(Sample(bank, 0), SIP_END), 15);
   EXPECT_TRUE(Sample(bank, 0)->IsInitialized());
-  EXPECT_TRUE(Sample(bank, 1)->IsEmpty());
+  // A sample the pool does not hold is kept by name, silent.
+  EXPECT_FALSE(Sample(bank, 1)->IsEmpty());
+  EXPECT_TRUE(Sample(bank, 1)->IsSampleMissing());
+  EXPECT_STREQ(Sample(bank, 1)->GetName(), "gone.wav");
+  EXPECT_FALSE(Sample(bank, 1)->IsInitialized());
   EXPECT_STREQ(Sample(bank, 1)->FindVariable(SIP_FILTMODE)->GetString(), "scream");
   // Without an exact name the choice rule of every choice variable applies.
   EXPECT_EQ(Sample(bank, 2)->GetSample(), 2);
@@ -348,6 +352,83 @@ TEST_F(InstrumentTest, RestoreFindsSamplesByNameAndAppliesTheRestoreRules) {
   EXPECT_EQ(Int(bank.GetInstrument(0x10), MIP_CHANNEL), 4);
   ASSERT_EQ(bank.GetInstrument(0x11)->GetType(), IT_SAMPLE);
   EXPECT_EQ(Int(bank.GetInstrument(0x11), SIP_VOLUME), 7);
+}
+
+TEST_F(InstrumentTest, AMissingSampleIsKeptUntilASampleIsChosen) {
+  LoadSamples({{"a.wav", 10}, {"b.wav", 20}});
+  Project project;
+  InstrumentBank& bank = *project.GetInstrumentBank();
+  WatchedVariable::Disable();
+  Restore("<INSTRUMENT ID=\"00\" TYPE=\"Sample\"><PARAM NAME=\"sample\" VALUE=\"gone.wav\"/>"
+          "<PARAM NAME=\"volume\" VALUE=\"33\"/><PARAM NAME=\"end\" VALUE=\"500\"/>"
+          "</INSTRUMENT>"
+          "<INSTRUMENT ID=\"01\" TYPE=\"Sample\"><PARAM NAME=\"sample\" VALUE=\"a.wav\"/>"
+          "</INSTRUMENT>"
+          // No name is no sample: the instrument is empty, as before.
+          "<INSTRUMENT ID=\"02\" TYPE=\"Sample\"><PARAM NAME=\"sample\" VALUE=\"(null)\"/>"
+          "</INSTRUMENT>");
+  bank.Init();
+  WatchedVariable::Enable();
+  SampleInstrument* missing = Sample(bank, 0);
+  ASSERT_TRUE(missing->IsSampleMissing());
+  EXPECT_EQ(missing->GetMissingSample(), "gone.wav");
+  EXPECT_TRUE(Sample(bank, 2)->IsEmpty());
+  EXPECT_FALSE(Sample(bank, 2)->IsSampleMissing());
+
+  // Silent: nothing reaches the engine.
+  FakeEngine engine;
+  I_SampleEngine::Install(&engine);
+  EXPECT_FALSE(missing->Start(0, 60, true));
+  int32_t buffer[4] = {};
+  EXPECT_FALSE(missing->Render(0, buffer, 4, true));
+  missing->Stop(0);
+  I_SampleEngine::Install(nullptr);
+  EXPECT_TRUE(engine.calls.empty());
+
+  // Not free for a new or cloned instrument; a clone keeps the name too.
+  EXPECT_EQ(bank.GetNextFreeInstrument(), 2);
+  ASSERT_EQ(bank.Clone(0), 2);
+  EXPECT_EQ(Sample(bank, 2)->GetMissingSample(), "gone.wav");
+  EXPECT_EQ(Int(Sample(bank, 2), SIP_VOLUME), 33);
+
+  auto saved = [&](int id) {
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* root = document.NewElement("VELMORA");
+    document.InsertEndChild(root);
+    bank.Save(root);
+    std::string text;
+    for (auto* node = root->FirstChildElement("INSTRUMENTBANK")->FirstChildElement();
+         node != nullptr; node = node->NextSiblingElement()) {
+      if (ReadHexId(node->Attribute("ID")) != id) {
+        continue;
+      }
+      for (auto* p = node->FirstChildElement(); p != nullptr; p = p->NextSiblingElement()) {
+        std::string name = p->Attribute("NAME");
+        if (name == "sample" || name == "volume" || name == "end") {
+          text += name + "=" + p->Attribute("VALUE") + " ";
+        }
+      }
+    }
+    return text;
+  };
+  EXPECT_EQ(saved(0), "sample=gone.wav volume=33 end=500 ");
+  EXPECT_EQ(saved(2), "sample=gone.wav volume=33 end=500 ");
+
+  // Chosen in the instrument view (the variable, with notification), or through SetSample.
+  missing->FindVariable(SIP_SAMPLE)->SetInt(1, true);
+  EXPECT_FALSE(missing->IsSampleMissing());
+  EXPECT_STREQ(missing->GetName(), "b.wav");
+  EXPECT_TRUE(missing->IsInitialized());
+  EXPECT_EQ(saved(0), "sample=b.wav volume=33 end=20 ");
+  Sample(bank, 2)->SetSample(0);
+  EXPECT_EQ(saved(2), "sample=a.wav volume=33 end=10 ");
+
+  // A purge of an unused instrument empties it, a missing sample with it.
+  ASSERT_EQ(bank.Clone(0), 3);
+  Sample(bank, 3)->SetMissingSample("gone.wav");
+  Sample(bank, 3)->Purge();
+  EXPECT_TRUE(Sample(bank, 3)->IsEmpty());
+  EXPECT_EQ(saved(3), "");
 }
 
 TEST_F(InstrumentTest, FilesBeforeVersion38ExchangeVolumeAndDriveUnlessCrushIsOff) {

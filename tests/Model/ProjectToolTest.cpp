@@ -125,3 +125,88 @@ TEST(ProjectTool, AFolderWithoutSaveFileIsANewProjectWithDefaultSamples) {
   EXPECT_NE(run.out.find("\"reason\": \"WAV header cut short\""), std::string::npos);
   EXPECT_FALSE(FileExists(dir.Sub("new/mofusav.dat")));
 }
+
+// A sample that does not reach the pool (deleted, unreadable, in a format the pool refuses,
+// beyond the pool's 128 entries) leaves its instruments with their sample name and every
+// parameter: the re-save is the intact project's, byte for byte, and the report shows the
+// names as missing and lists the files that did not load.
+TEST(ProjectTool, InstrumentsKeepTheirSamplesThatDoNotLoad) {
+  const std::string golden = DataDir() + "/model/golden";
+  const std::string demo = DataDir() + "/../../examples/mofu_demo";
+  struct Case {
+    const char* name;
+    std::string project;
+    std::vector<std::string> missing;
+    // Spoils the samples folder; the failed entries the report then lists.
+    std::string spoil;
+    std::vector<std::string> failed;
+  };
+  std::string adding;
+  for (int i = 0; i < 128; i++) {
+    char name[32];
+    std::snprintf(name, sizeof(name), " a%03d.wav", i);
+    adding += name;
+  }
+  const Case cases[] = {
+      {"deleted", golden, {"kick.wav"}, "rm kick.wav", {}},
+      {"unreadable",
+       golden,
+       {"kick.wav"},
+       "rm kick.wav && ln -s nowhere kick.wav",
+       {"kick.wav: Could not open file"}},
+      {"refused",
+       golden,
+       {"pad.wav"},
+       "cp '" + DataDir() + "/wav/ffmpeg-six.wav' pad.wav",
+       {"pad.wav: Unsupported channel count 6"}},
+      {"beyond the pool",
+       golden,
+       {"hat8.wav", "kick.wav", "pad.wav"},
+       "for f in" + adding + "; do cp kick.wav $f; done",
+       {std::string("hat8.wav: ") + kPoolFull, std::string("kick.wav: ") + kPoolFull,
+        std::string("pad.wav: ") + kPoolFull}},
+      {"the demo, one deleted", demo, {"05_break.wav"}, "rm 05_break.wav", {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string folder = dir.Sub("mofu_case");
+    MakeDir(folder);
+    ASSERT_EQ(std::system(("cp -r '" + c.project + "/.' '" + folder + "'").c_str()), 0);
+    ToolRun intact = Tool("resave '" + folder + "' '" + dir.Sub("intact.dat") + "'", dir);
+    ASSERT_EQ(intact.status, 0) << c.name << ": " << intact.err;
+    const std::string saved = ReadFile(dir.Sub("intact.dat"));
+    ASSERT_EQ(std::system(("cd '" + folder + "/samples' && " + c.spoil).c_str()), 0) << c.name;
+
+    ToolRun resave = Tool("resave '" + folder + "' '" + dir.Sub("spoiled.dat") + "'", dir);
+    ASSERT_EQ(resave.status, 0) << c.name << ": " << resave.err;
+    EXPECT_EQ(ReadFile(dir.Sub("spoiled.dat")), saved) << c.name;
+
+    ToolRun info = Tool("info '" + folder + "'", dir);
+    ASSERT_EQ(info.status, 0) << c.name << ": " << info.err;
+    size_t users = 0;
+    for (const std::string& sample : c.missing) {
+      for (size_t at = saved.find("VALUE=\"" + sample + "\""); at != std::string::npos;
+           at = saved.find("VALUE=\"" + sample + "\"", at + 1)) {
+        users++;
+      }
+      EXPECT_NE(info.out.find("\"name\": \"" + sample + "\",\n      \"sampleMissing\": true"),
+                std::string::npos)
+          << c.name << ": " << sample;
+    }
+    size_t shown = 0;
+    for (size_t at = info.out.find("\"sampleMissing\": true"); at != std::string::npos;
+         at = info.out.find("\"sampleMissing\": true", at + 1)) {
+      shown++;
+    }
+    EXPECT_GT(users, 0u) << c.name;
+    EXPECT_EQ(shown, users) << c.name;
+    for (const std::string& failure : c.failed) {
+      size_t colon = failure.find(": ");
+      EXPECT_NE(info.out.find("\"file\": \"" + failure.substr(0, colon) +
+                              "\",\n      \"reason\": \"" + failure.substr(colon + 2) + "\""),
+                std::string::npos)
+          << c.name << ": " << failure << "\n"
+          << info.out.substr(0, 2000);
+    }
+  }
+}

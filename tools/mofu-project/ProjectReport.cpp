@@ -2,6 +2,7 @@
 
 #include "JsonWriter.h"
 #include "Model/Instruments/InstrumentBank.h"
+#include "Model/Instruments/SampleInstrument.h"
 #include "Model/Project/Project.h"
 #include "Model/Project/SyncMaster.h"
 #include "Model/Samples/SamplePool.h"
@@ -69,11 +70,17 @@ void Instruments(JsonWriter& json, InstrumentBank& bank) {
     json.String(instrument->GetType() == IT_SAMPLE ? "Sample" : "Midi");
     json.Key("name");
     json.String(instrument->GetName());
+    // An instrument whose sample is not in the pool keeps its name, shown as missing.
+    if (instrument->GetType() == IT_SAMPLE &&
+        static_cast<SampleInstrument*>(instrument)->IsSampleMissing()) {
+      json.Key("sampleMissing");
+      json.Bool(true);
+    }
     json.Key("parameters");
     json.BeginObject();
     for (auto* node = instrument->Head(); node != nullptr; node = node->next) {
       json.Key(node->item->GetName());
-      json.String(node->item->GetString());
+      json.String(InstrumentBank::ParameterText(*instrument, *node->item));
     }
     json.EndObject();
     json.EndObject();

@@ -96,13 +96,22 @@ void InstrumentBank::OnStart() {
 }
 
 unsigned short InstrumentBank::GetNextFreeInstrument() {
+  // A sample slot without a sample is free, unless it keeps a missing sample's name.
   for (int i = 0; i < MAX_SAMPLEINSTRUMENT_COUNT; i++) {
-    Variable* sample = instruments_[i]->FindVariable(SIP_SAMPLE);
-    if (sample != nullptr && sample->GetInt() == -1) {
+    I_Instrument* instrument = instruments_[i].get();
+    if (instrument->GetType() == IT_SAMPLE && instrument->IsEmpty()) {
       return static_cast<unsigned short>(i);
     }
   }
   return NO_MORE_INSTRUMENT;
+}
+
+const char* InstrumentBank::ParameterText(I_Instrument& instrument, Variable& variable) {
+  // The sample's text is the instrument's name, which is also a missing sample's name.
+  if (variable.GetID() == SIP_SAMPLE && instrument.GetType() == IT_SAMPLE) {
+    return instrument.GetName();
+  }
+  return variable.GetString();
 }
 
 unsigned short InstrumentBank::Clone(int index) {
@@ -118,6 +127,10 @@ unsigned short InstrumentBank::Clone(int index) {
     if (target != nullptr) {
       target->CopyFrom(*node->item);
     }
+  }
+  if (source->GetType() == IT_SAMPLE) {
+    static_cast<SampleInstrument*>(copy)->SetMissingSample(
+        static_cast<SampleInstrument*>(source)->GetMissingSample());
   }
   return free;
 }
@@ -139,7 +152,7 @@ void InstrumentBank::SaveContent(tinyxml2::XMLElement* element) {
       tinyxml2::XMLElement* param = document->NewElement("PARAM");
       node->InsertEndChild(param);
       param->SetAttribute("NAME", v->item->GetName());
-      param->SetAttribute("VALUE", v->item->GetString());
+      param->SetAttribute("VALUE", ParameterText(*instrument, *v->item));
     }
   }
 }
@@ -200,7 +213,17 @@ void InstrumentBank::RestoreContent(tinyxml2::XMLElement* element) {
           continue;
         }
         if (v->item->GetID() == SIP_SAMPLE) {
-          static_cast<SampleVariable*>(v->item)->SetSampleName(value);
+          auto* sample = static_cast<SampleVariable*>(v->item);
+          sample->SetSampleName(value);
+          // A name the pool does not hold is kept, so that the instrument and its
+          // parameters survive the next save ("(null)" is the text of no sample).
+          bool missing =
+              sample->GetInt() < 0 && value[0] != '\0' && std::strcmp(value, "(null)") != 0;
+          static_cast<SampleInstrument*>(instrument)->SetMissingSample(missing ? value : "");
+          if (missing) {
+            Trace::Log("INSTRUMENTS", "Instrument %02X: sample %s is missing; kept by name", id,
+                       value);
+          }
         } else {
           v->item->SetString(value, true);
         }

@@ -29,10 +29,15 @@ public:
   void Init();
   // Playback starts: every instrument's OnStart and the voices' shared filter state.
   void OnStart();
-  // The lowest sample slot whose "sample" is -1, or NO_MORE_INSTRUMENT.
+  // The lowest sample slot whose instrument is empty ("sample" -1 and no missing sample), or
+  // NO_MORE_INSTRUMENT.
   unsigned short GetNextFreeInstrument();
   // Copies instrument index into the next free slot; its index, or NO_MORE_INSTRUMENT.
   unsigned short Clone(int index);
+
+  // A parameter's text as the save file and the reports give it: the variable's own text,
+  // except "sample", which is the instrument's name (the name of a missing sample too).
+  static const char* ParameterText(I_Instrument& instrument, Variable& variable);
 
 protected:
   void SaveContent(tinyxml2::XMLElement* element) override;

@@ -82,6 +82,8 @@ void SampleInstrument::Update(Observable& subject, void*) {
   if (&subject != static_cast<Observable*>(sample_)) {
     return;
   }
+  // A sample chosen anew takes the place of a missing one.
+  missingSample_.clear();
   if (!playing_) {
     ApplySampleChange();
     return;
@@ -139,14 +141,19 @@ void SampleInstrument::ProcessCommand(int channel, uint32_t command, unsigned sh
   }
 }
 
-bool SampleInstrument::IsEmpty() { return sample_->GetInt() == -1; }
+bool SampleInstrument::IsEmpty() {
+  return sample_->GetInt() == -1 && missingSample_.empty();
+}
 
-const char* SampleInstrument::GetName() { return sample_->GetString(); }
+const char* SampleInstrument::GetName() {
+  return missingSample_.empty() ? sample_->GetString() : missingSample_.c_str();
+}
 
 void SampleInstrument::Purge() {
   for (Node* node = Head(); node != nullptr; node = node->next) {
     node->item->Reset();
   }
+  missingSample_.clear();
   source_ = nullptr;
 }
 
@@ -157,7 +164,10 @@ int SampleInstrument::GetTable() {
 
 bool SampleInstrument::GetTableAutomation() { return parameters_.tableAutomation; }
 
-void SampleInstrument::SetSample(int index) { sample_->SetInt(index, true); }
+void SampleInstrument::SetSample(int index) {
+  missingSample_.clear();
+  sample_->SetInt(index, true);
+}
 
 int SampleInstrument::GetSample() const { return sample_->GetInt(); }
 

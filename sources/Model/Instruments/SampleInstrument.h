@@ -10,6 +10,8 @@
 #include "Model/Instruments/InstrumentVariables.h"
 #include "Model/Instruments/SampleParameters.h"
 
+#include <string>
+
 class SampleVariable;
 class SoundSource;
 class WatchedVariable;
@@ -50,6 +52,15 @@ public:
 
   void SetSample(int index);
   int GetSample() const;
+
+  // A sample the instrument was saved with that the pool does not hold (missing from the
+  // folder, unreadable, refused, or beyond the pool's size). The instrument keeps the name
+  // and all its parameters: it is not empty, it plays nothing, GetName gives the name and a
+  // save writes it back. Choosing a sample replaces it.
+  void SetMissingSample(const std::string& name) { missingSample_ = name; }
+  bool IsSampleMissing() const { return !missingSample_.empty(); }
+  // The name of the missing sample; empty when the sample is not missing.
+  const std::string& GetMissingSample() const { return missingSample_; }
   // Frames of the bound source for the note the channel plays (-1: any); 0 without one.
   int GetSampleSize(int channel = -1);
 
@@ -72,6 +83,7 @@ private:
   bool pendingSampleChange_ = false;
   TableSaveState tableState_;
   SampleParameters parameters_;
+  std::string missingSample_;
 
   SampleVariable* sample_;
   WatchedVariable* start_;
