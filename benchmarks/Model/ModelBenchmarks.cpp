@@ -1,6 +1,7 @@
 // What the model costs: the heap of an empty project (all 144 instruments, the song and its
 // stores, the tables and grooves), and the time to load a project folder of 64 WAV files
-// (20 MiB of 16-bit audio) against reading the same files the way cat does, warm cache.
+// (20 MiB of 16-bit mono audio, and 20 MiB of 24-bit stereo audio, which is converted) against
+// reading the same files the way cat does, warm cache.
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/ProjectLoader.h"
 #include "Model/Samples/SamplePool.h"
@@ -41,7 +42,14 @@ void Install() {
   PersistencyService::GetInstance();
 }
 
-void WriteWav(const std::string& path, int dataBytes) {
+// The two folders: 16-bit mono, and 24-bit stereo as recorders and DAWs write it.
+enum Kind { PCM16_MONO = 0, PCM24_STEREO = 1 };
+
+void WriteWav(const std::string& path, int dataBytes, Kind kind) {
+  const int channels = kind == PCM24_STEREO ? 2 : 1;
+  const int bits = kind == PCM24_STEREO ? 24 : 16;
+  const int blockAlign = channels * bits / 8;
+  dataBytes -= dataBytes % blockAlign;
   std::vector<unsigned char> bytes(44 + dataBytes);
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) {
@@ -57,11 +65,11 @@ void WriteWav(const std::string& path, int dataBytes) {
   std::copy_n("WAVEfmt ", 8, bytes.begin() + 8);
   put32(16, 16);
   put16(20, 1);
-  put16(22, 1);
+  put16(22, channels);
   put32(24, 44100);
-  put32(28, 88200);
-  put16(32, 2);
-  put16(34, 16);
+  put32(28, 44100 * blockAlign);
+  put16(32, blockAlign);
+  put16(34, bits);
   std::copy_n("data", 4, bytes.begin() + 36);
   put32(40, dataBytes);
   for (int i = 0; i < dataBytes; i++) {
@@ -83,30 +91,35 @@ struct FolderRemover {
 };
 
 // A project folder of 64 WAV files of equal size, made once per run.
-const std::string& BigFolder() {
-  static FolderRemover remover;
-  static std::string folder = [] {
-    char pattern[] = "/tmp/velmora-bench-XXXXXX";
-    std::string base = mkdtemp(pattern);
-    std::string samples = base + "/samples";
-    mkdir(samples.c_str(), 0700);
-    for (int i = 0; i < kFiles; i++) {
-      char name[64];
-      std::snprintf(name, sizeof(name), "/sample%02d.wav", i);
-      WriteWav(samples + name, kFileBytes - 44);
-    }
-    remover.folder = base;
-    return base;
-  }();
-  return folder;
+std::string MakeFolder(Kind kind) {
+  char pattern[] = "/tmp/velmora-bench-XXXXXX";
+  std::string base = mkdtemp(pattern);
+  std::string samples = base + "/samples";
+  mkdir(samples.c_str(), 0700);
+  for (int i = 0; i < kFiles; i++) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "/sample%02d.wav", i);
+    WriteWav(samples + name, kFileBytes - 44, kind);
+  }
+  return base;
 }
 
-std::vector<std::string> SampleFiles() {
+const std::string& BigFolder(Kind kind = PCM16_MONO) {
+  static FolderRemover removers[2];
+  static std::string folders[2];
+  if (folders[kind].empty()) {
+    folders[kind] = MakeFolder(kind);
+    removers[kind].folder = folders[kind];
+  }
+  return folders[kind];
+}
+
+std::vector<std::string> SampleFiles(Kind kind = PCM16_MONO) {
   std::vector<std::string> files;
   for (int i = 0; i < kFiles; i++) {
     char name[64];
     std::snprintf(name, sizeof(name), "/samples/sample%02d.wav", i);
-    files.push_back(BigFolder() + name);
+    files.push_back(BigFolder(kind) + name);
   }
   return files;
 }
@@ -182,9 +195,9 @@ bool Spawn(const std::vector<std::string>& arguments) {
 }
 
 // cat itself, into /dev/null, as a user would time it: a process of its own.
-void BM_CatSamplesToDevNull(benchmark::State& state) {
+void BM_CatSamplesToDevNull(benchmark::State& state, Kind kind) {
   std::vector<std::string> arguments = {"cat"};
-  for (const std::string& file : SampleFiles()) {
+  for (const std::string& file : SampleFiles(kind)) {
     arguments.push_back(file);
   }
   for (auto _ : state) {
@@ -195,7 +208,12 @@ void BM_CatSamplesToDevNull(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileBytes);
 }
-BENCHMARK(BM_CatSamplesToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CatSamplesToDevNull, pcm16_mono, PCM16_MONO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CatSamplesToDevNull, pcm24_stereo, PCM24_STEREO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same folder loaded by a process of its own through the program's loader: mofu-project
 // info, whose report is small beside the samples.
@@ -212,9 +230,9 @@ void BM_MofuProjectInfo(benchmark::State& state) {
 BENCHMARK(BM_MofuProjectInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening and closing the project folder as the program does.
-void BM_LoadProjectFolder(benchmark::State& state) {
+void BM_LoadProjectFolder(benchmark::State& state, Kind kind) {
   Install();
-  Path folder(BigFolder());
+  Path folder(BigFolder(kind));
   int loaded = 0;
   for (auto _ : state) {
     ProjectLoader::Outcome outcome = ProjectLoader::Load(folder);
@@ -226,7 +244,9 @@ void BM_LoadProjectFolder(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * kFileBytes);
 }
-BENCHMARK(BM_LoadProjectFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadProjectFolder, pcm16_mono, PCM16_MONO)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadProjectFolder, pcm24_stereo, PCM24_STEREO)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

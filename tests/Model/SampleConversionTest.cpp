@@ -64,8 +64,10 @@ void Put(unsigned char* at, uint64_t bits, size_t width) {
 } // namespace
 
 TEST(SampleConversion, EveryTwentyFourBitValueRoundsByTheRule) {
-  // All of them in one run, then short runs that end inside a block, from the top values.
-  for (size_t count : {size_t{1} << 24, size_t{1}, size_t{5}, size_t{11}, size_t{20}}) {
+  // All of them in one run, then runs that end inside a stretch or a block, from the top
+  // values.
+  for (size_t count :
+       {size_t{1} << 24, size_t{1}, size_t{5}, size_t{20}, size_t{261}, size_t{1000}}) {
     auto value = [&](size_t i) {
       return static_cast<int32_t>(i + (size_t{1} << 24) - count) - 0x800000;
     };

@@ -28,18 +28,26 @@ inline int16_t FromPcm24(const unsigned char* b) {
 } // namespace
 
 void Pcm24(const unsigned char* __restrict bytes, int16_t* __restrict out, size_t count) {
+  // In two passes over a short stretch: the values are cut out of whole words into full-scale
+  // 32-bit values (four values are three words), then rounded by the vectorised loop. Loads
+  // of three bytes, three apart, do not vectorise; the split costs less than rounding them
+  // one by one.
+  constexpr size_t kStretch = 256;
+  int32_t full[kStretch];
   size_t i = 0;
-  // Four values are three whole words: the values are cut out of the words by shifts, which
-  // vectorises where byte loads three apart do not.
-  for (; i + kBlock <= count; i += kBlock) {
-    for (size_t group = 0; group < kBlock; group += 4) {
+  for (; i + kStretch <= count; i += kStretch) {
+    for (size_t group = 0; group < kStretch; group += 4) {
       const unsigned char* b = bytes + 3 * (i + group);
       const uint32_t w0 = Word(b), w1 = Word(b + 4), w2 = Word(b + 8);
-      int16_t* o = out + i + group;
-      o[0] = FromFullScale32(static_cast<int32_t>(w0 << 8));
-      o[1] = FromFullScale32(static_cast<int32_t>((w0 >> 16 & 0xFF00u) | w1 << 16));
-      o[2] = FromFullScale32(static_cast<int32_t>((w1 >> 8 & 0xFFFF00u) | w2 << 24));
-      o[3] = FromFullScale32(static_cast<int32_t>(w2 & 0xFFFFFF00u));
+      full[group] = static_cast<int32_t>(w0 << 8);
+      full[group + 1] = static_cast<int32_t>((w0 >> 16 & 0xFF00u) | w1 << 16);
+      full[group + 2] = static_cast<int32_t>((w1 >> 8 & 0xFFFF00u) | w2 << 24);
+      full[group + 3] = static_cast<int32_t>(w2 & 0xFFFFFF00u);
+    }
+    for (size_t k = 0; k < kStretch; k += kBlock) {
+      for (size_t j = 0; j < kBlock; j++) {
+        out[i + k + j] = FromFullScale32(full[k + j]);
+      }
     }
   }
   for (; i < count; i++) {
