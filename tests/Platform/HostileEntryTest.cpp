@@ -153,11 +153,15 @@ TEST_F(HostileEntryTest, EveryReaderRefusesAnEntryThatIsNoRegularFileWithoutBloc
       SamplePool* pool = SamplePool::GetInstance();
       pool->Reset();
       pool->Load();
+      // A link's target beside it ("bad.wav.target") is listed too, as not a WAV file.
       const std::vector<SampleLoadFailure>& failures = pool->GetLoadFailures();
-      ASSERT_EQ(failures.size(), 1u);
+      ASSERT_GE(failures.size(), 1u);
       EXPECT_EQ(failures[0].name, "bad.wav");
       EXPECT_EQ(failures[0].reason,
                 kind.reason == kNotARegularFile ? kNotARegularFile : "Could not open file");
+      for (size_t i = 1; i < failures.size(); i++) {
+        EXPECT_EQ(failures[i].Text(), "bad.wav.target: not a WAV file");
+      }
       pool->Reset();
     }
 
