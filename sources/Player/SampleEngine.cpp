@@ -41,6 +41,16 @@ VoiceRenderSettings SampleEngine::RenderSettings(const SampleInstrument& instrum
   return settings;
 }
 
+VoiceRenderSettings SampleEngine::Settings(const SampleInstrument& instrument,
+                                           int channel) const {
+  VoiceRenderSettings settings = RenderSettings(instrument);
+  const MultiNote& multi = multiNotes_[instrument.GetBankIndex()][channel];
+  if (multi.source != nullptr) {
+    settings.loopMode = multi.loopMode;
+  }
+  return settings;
+}
+
 bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned char note,
                          bool newInstrument) {
   const int slot = instrument.GetBankIndex();
@@ -70,8 +80,9 @@ bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned cha
 
   const int midiNote = note;
   if (source->IsMulti()) {
-    // A multi-sample source brings its own loop, and the loop mode follows it.
-    if (source->GetLoopStart(midiNote) > 0) {
+    // A multi-sample source brings its own loop, and the loop mode follows it. A loop start of
+    // 0 is a loop from the zone's first frame; only -1 means the zone does not loop.
+    if (source->GetLoopStart(midiNote) >= 0) {
       settings.loopStart = source->GetLoopStart(midiNote);
       settings.loopEnd = source->GetLoopEnd(midiNote);
       instrument.GetVariable(SIP_LOOPMODE)->SetInt(LM_LOOP, true);
@@ -82,6 +93,8 @@ bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned cha
     }
   }
   settings.loopMode = parameters.loopMode;
+  multiNotes_[slot][channel] =
+      source->IsMulti() ? MultiNote{source, settings.loopMode} : MultiNote{};
 
   VoiceSource voiceSource;
   voiceSource.frames = static_cast<const int16_t*>(source->GetSampleBuffer(midiNote));
@@ -103,13 +116,18 @@ bool SampleEngine::Render(SampleInstrument& instrument, int channel, int32_t* bu
   }
   SampleVoice& voice = voices_[slot][channel];
   // A voice whose frames are no longer the instrument's (the sample changed while the
-  // instrument played elsewhere) must not read them.
+  // instrument played elsewhere) must not read them. A multi-sample source keeps the frames
+  // of every zone while it is the instrument's; what it looks up for the note now can differ
+  // (a note no zone covers takes the zone of the last lookup, on any channel).
   SoundSource* source = instrument.GetSource();
+  const MultiNote& multi = multiNotes_[slot][channel];
   if (voice.IsBound() &&
-      (source == nullptr || source->GetSampleBuffer(voice.GetNote()) != voice.GetFrames())) {
+      (multi.source != nullptr
+           ? source != multi.source
+           : source == nullptr || source->GetSampleBuffer(voice.GetNote()) != voice.GetFrames())) {
     voice.Unbind();
   }
-  return voice.Render(channels_[channel], buffer, size, updateTick, RenderSettings(instrument));
+  return voice.Render(channels_[channel], buffer, size, updateTick, Settings(instrument, channel));
 }
 
 void SampleEngine::ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,
@@ -119,7 +137,7 @@ void SampleEngine::ProcessCommand(SampleInstrument& instrument, int channel, uin
     return;
   }
   voices_[slot][channel].ProcessCommand(channels_[channel], command, value,
-                                        RenderSettings(instrument));
+                                        Settings(instrument, channel));
 }
 
 void SampleEngine::OnBankStart() {
@@ -144,12 +162,20 @@ void SampleEngine::ReleaseVoices(const SampleInstrument& instrument) {
   for (SampleVoice& voice : voices_[slot]) {
     voice.Reset();
   }
+  for (MultiNote& multi : multiNotes_[slot]) {
+    multi = MultiNote{};
+  }
 }
 
 void SampleEngine::ResetAll() {
   for (auto& slot : voices_) {
     for (SampleVoice& voice : slot) {
       voice.Reset();
+    }
+  }
+  for (auto& slot : multiNotes_) {
+    for (MultiNote& multi : slot) {
+      multi = MultiNote{};
     }
   }
   for (ChannelState& channel : channels_) {

@@ -11,6 +11,7 @@
 #include "Player/Voice/SampleVoice.h"
 
 class SampleInstrument;
+class SoundSource;
 
 class SampleEngine : public I_SampleEngine, public T_Singleton<SampleEngine> {
 public:
@@ -48,8 +49,20 @@ private:
   SampleEngine() = default;
 
   VoiceRenderSettings RenderSettings(const SampleInstrument& instrument) const;
+  // RenderSettings with the loop mode a multi-sample voice started with.
+  VoiceRenderSettings Settings(const SampleInstrument& instrument, int channel) const;
+
+  // What a voice of a multi-sample source (a SoundFont preset) started with: the source,
+  // whose frames for the voice's note may differ from what another channel's note looked up,
+  // and the loop mode its zone chose, since the instrument's "loopmode" follows whichever note
+  // started last on any channel. No source: a single sample.
+  struct MultiNote {
+    const SoundSource* source = nullptr;
+    int32_t loopMode = kLoopNone;
+  };
 
   SampleVoice voices_[kInstrumentCount][SONG_CHANNEL_COUNT];
+  MultiNote multiNotes_[kInstrumentCount][SONG_CHANNEL_COUNT];
   ChannelState channels_[SONG_CHANNEL_COUNT];
   bool referencePath_ = false;
 };

@@ -13,6 +13,7 @@
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
 #include "ProjectFixtures.h"
+#include "SoundFontFixtures.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 
@@ -61,9 +62,10 @@ private:
 class PlayerRig {
 public:
   // output: the pulled output the graph renders on (owned by the rig's Audio); none makes a
-  // plain one.
+  // plain one. banks: SoundFont files for the samples folder.
   explicit PlayerRig(const std::vector<fixtures::SampleFile>& samples,
-                     PulledAudioOut* output = nullptr) {
+                     PulledAudioOut* output = nullptr,
+                     const std::vector<fixtures::SoundFontFile>& banks = {}) {
     char program[] = "test";
     char render[] = "RENDER=NONE";
     char* arguments[] = {program, render};
@@ -79,6 +81,7 @@ public:
     SampleEngine::Install().ResetAll();
 
     EXPECT_TRUE(fixtures::WriteProjectFolder(folder_.Path(), samples));
+    EXPECT_TRUE(fixtures::WriteSoundFonts(folder_.Path(), banks));
     project = fixtures::OpenProject(folder_.Path());
     EXPECT_NE(project, nullptr);
     player = Player::GetInstance();

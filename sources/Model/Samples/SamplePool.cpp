@@ -1,5 +1,7 @@
 #include "Model/Samples/SamplePool.h"
 
+#include "Model/Samples/SoundFontManager.h"
+#include "Model/Samples/SoundFontPreset.h"
 #include "Model/Samples/WavFile.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
@@ -57,6 +59,11 @@ void SamplePool::Reset() {
   }
   count_ = 0;
   failures_.clear();
+  // The presets are gone, so nothing reads the banks any more.
+  SoundFontManager* soundFonts = SoundFontManager::GetInstance();
+  soundFonts->ReleaseSampleData();
+  soundFonts->ReleaseBanks();
+  soundFonts_.clear();
 }
 
 void SamplePool::Load() {
@@ -115,8 +122,9 @@ void SamplePool::Load() {
       leftOut++;
       continue;
     }
-    if (!LoadSoundFont(entry.path.c_str())) {
-      failures_.push_back(SampleLoadFailure{entry.name, "SoundFont banks are not read"});
+    std::string reason;
+    if (!LoadSoundFont(entry.path.c_str(), &reason)) {
+      failures_.push_back(SampleLoadFailure{entry.name, reason});
     }
   }
   if (count_ == MAX_PIG_SAMPLES) {
@@ -187,9 +195,38 @@ bool SamplePool::LoadSample(const char* path, std::string* reason) {
   return true;
 }
 
-bool SamplePool::LoadSoundFont(const char* path) {
-  Trace::Log("SAMPLEPOOL", "SoundFont banks are not read yet: %s", FileName(path).c_str());
-  return false;
+bool SamplePool::LoadSoundFont(const char* path) { return LoadSoundFont(path, nullptr); }
+
+bool SamplePool::LoadSoundFont(const char* path, std::string* reason) {
+  SoundFontManager* manager = SoundFontManager::GetInstance();
+  const int bank = manager->LoadBank(path, reason);
+  if (bank < 0) {
+    return false;
+  }
+  const std::string name = FileName(Path(path).GetPath());
+  const int presets = manager->GetBank(bank)->GetPresetCount();
+  int added = 0;
+  for (int p = 0; p < presets && count_ < MAX_PIG_SAMPLES; p++) {
+    auto preset = std::make_unique<SoundFontPreset>(bank, p);
+    char* copy = CopyName(preset->GetName());
+    if (copy == nullptr) {
+      break;
+    }
+    names_[count_] = copy;
+    sources_[count_] = preset.release();
+    count_++;
+    added++;
+  }
+  if (added < presets) {
+    Trace::Error("%d of the %d presets of %s left out: the pool is full", presets - added,
+                 presets, name.c_str());
+  }
+  if (added == 0) {
+    // Nothing plays from the bank: its memory goes back at once.
+    manager->ReleaseBank(bank);
+  }
+  soundFonts_.push_back(SoundFontLoad{name, added > 0 ? bank : -1, presets, presets - added});
+  return true;
 }
 
 int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
@@ -244,6 +281,21 @@ int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
     Trace::Error("Failed to import %s: could not copy it to %s", name.c_str(), destination.c_str());
     return fail("Could not copy the file into the samples folder");
   }
+  if (HasExtension(destination, ".sf2")) {
+    // Each preset of the bank is a new entry, announced on its own.
+    const int first = count_;
+    std::string reason;
+    const bool loaded = LoadSoundFont(destination.c_str(), &reason);
+    for (int i = first; i < count_; i++) {
+      SamplePoolEvent event{SPET_INSERT, i};
+      SetChanged();
+      NotifyObservers(&event);
+    }
+    if (loaded && count_ > first) {
+      return first;
+    }
+    return fail(loaded ? kPoolFull : reason);
+  }
   std::string reason;
   bool loaded = LoadSample(destination.c_str(), &reason);
   SamplePoolEvent event{SPET_INSERT, count_ - 1};
@@ -257,10 +309,13 @@ void SamplePool::DeleteSample(int index) {
     return;
   }
   std::string path = Path(std::string("samples:") + names_[index]).GetPath();
+  // A preset's name is no file: its bank holds other presets and stays, and a file that
+  // happens to carry the preset's name is not the preset's to delete.
+  const bool hasFile = GetSoundFontPreset(index) == nullptr;
   delete sources_[index];
   std::free(names_[index]);
   FileSystem* fs = FileSystem::GetInstance();
-  if (fs != nullptr) {
+  if (fs != nullptr && hasFile) {
     fs->Delete(path.c_str());
   }
   for (int i = index; i < count_ - 1; i++) {
@@ -273,6 +328,10 @@ void SamplePool::DeleteSample(int index) {
   SamplePoolEvent event{SPET_DELETE, index};
   SetChanged();
   NotifyObservers(&event);
+}
+
+SoundFontPreset* SamplePool::GetSoundFontPreset(int index) const {
+  return dynamic_cast<SoundFontPreset*>(GetSource(index));
 }
 
 std::string SamplePool::GetSampleLibPath() const {

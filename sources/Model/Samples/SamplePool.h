@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class SoundFontPreset;
 class SoundSource;
 
 constexpr int MAX_PIG_SAMPLES = 128;
@@ -35,6 +36,14 @@ struct SampleLoadFailure {
 extern const char* const kNotAWavFile;
 extern const char* const kPoolFull;
 
+// A SoundFont bank whose presets entered the pool.
+struct SoundFontLoad {
+  std::string name; // the bank's file name
+  int bank;         // its slot in the SoundFont manager
+  int presets;      // presets in the bank
+  int leftOut;      // presets that found the pool full
+};
+
 class SamplePool : public T_Singleton<SamplePool>, public Observable {
 public:
   ~SamplePool() override;
@@ -48,12 +57,14 @@ public:
   void Reset();
   // Appends one WAV file; false when the pool is full or the file does not load.
   bool LoadSample(const char* path);
-  // Appends the presets of a SoundFont bank while the pool has room.
+  // Appends the presets of a SoundFont bank, in the bank's order, while the pool has room;
+  // false when the bank does not load.
   bool LoadSoundFont(const char* path);
-  // Copies a file into "samples:" and appends it; its index, or -1 with the file and the
-  // reason in failure when given (the reason is logged in any case).
+  // Copies a file into "samples:" and appends it (a SoundFont bank: its presets); the index of
+  // the first new entry, or -1 with the file and the reason in failure when given (the reason
+  // is logged in any case).
   int ImportSample(const char* path, SampleLoadFailure* failure = nullptr);
-  // Removes an entry and deletes its file.
+  // Removes an entry and deletes its file; a SoundFont preset has no file of its own.
   void DeleteSample(int index);
 
   const char* const* GetNameList() const { return names_; }
@@ -67,6 +78,10 @@ public:
 
   // The files of the samples folder that were not taken by the last Load, by name.
   const std::vector<SampleLoadFailure>& GetLoadFailures() const { return failures_; }
+  // The SoundFont banks whose presets are in the pool, in loading order.
+  const std::vector<SoundFontLoad>& GetSoundFonts() const { return soundFonts_; }
+  // The SoundFont preset of entry index, or none (a WAV file, or index outside the pool).
+  SoundFontPreset* GetSoundFontPreset(int index) const;
 
 private:
   friend class T_Singleton<SamplePool>;
@@ -77,6 +92,7 @@ private:
   bool LoadSample(const char* path, std::string* reason);
   // Lists a file of the folder as not taken, with a log line.
   void Refuse(const std::string& name, const std::string& reason);
+  bool LoadSoundFont(const char* path, std::string* reason);
   void Sort();
 
   int count_ = 0;
@@ -84,4 +100,5 @@ private:
   char* names_[MAX_PIG_SAMPLES];
   SoundSource* sources_[MAX_PIG_SAMPLES];
   std::vector<SampleLoadFailure> failures_;
+  std::vector<SoundFontLoad> soundFonts_;
 };
