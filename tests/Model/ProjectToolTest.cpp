@@ -2,6 +2,7 @@
 // the committed report, regenerated with VELMORA_UPDATE_GOLDEN=1), its re-save, and its
 // one-line failures.
 #include "ModelTestSupport.h"
+#include "SoundFontFixtures.h"
 
 #include <algorithm>
 #include <sys/wait.h>
@@ -209,4 +210,72 @@ TEST(ProjectTool, InstrumentsKeepTheirSamplesThatDoNotLoad) {
           << info.out.substr(0, 2000);
     }
   }
+}
+
+TEST(ProjectTool, InfoListsSoundFontPresetsWithTheirBankAndTheBanksThemselves) {
+  TempDir dir;
+  MakeDir(dir.Sub("sf/samples"));
+  WriteFile(dir.Sub("sf/samples/kick.wav"), SawWav(50));
+  WriteFile(dir.Sub("sf/samples/bank.sf2"), fixtures::SoundFontBytes(fixtures::TestSoundFont()));
+  fixtures::SoundFontSpec old = fixtures::TestSoundFont();
+  old.versionMajor = 1;
+  WriteFile(dir.Sub("sf/samples/old.sf2"), fixtures::SoundFontBytes(old));
+  ToolRun run = Tool("info '" + dir.Sub("sf") + "'", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t from = run.out.find("  \"samples\"");
+  const size_t to = run.out.find("  \"instruments\"");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(run.out.substr(from, to - from), R"(  "samples": [
+    {
+      "index": 0,
+      "name": "Bass",
+      "bankFile": "bank.sf2",
+      "preset": "Bass",
+      "bank": 1,
+      "program": 33
+    },
+    {
+      "index": 1,
+      "name": "Piano",
+      "bankFile": "bank.sf2",
+      "preset": "Piano",
+      "bank": 0,
+      "program": 0
+    },
+    {
+      "index": 2,
+      "name": "kick.wav",
+      "frames": 50,
+      "rate": 44100,
+      "channels": 1
+    }
+  ],
+  "failedSamples": [
+    {
+      "file": "old.sf2",
+      "reason": "version 1.01: only SoundFont 2 banks are read"
+    }
+  ],
+  "soundFonts": [
+    {
+      "file": "bank.sf2",
+      "presets": 2,
+      "presetsLeftOut": 0
+    }
+  ],
+)");
+  // A new project's first instruments take the presets, named by them.
+  EXPECT_NE(run.out.find("\"id\": \"00\",\n      \"type\": \"Sample\",\n      \"name\": \"Bass\""),
+            std::string::npos);
+
+  // With 127 WAV files the pool has room for the bank's first preset only.
+  for (int i = 0; i < 126; i++) {
+    WriteFile(dir.Sub("sf/samples/s" + std::to_string(i) + ".wav"), SawWav(2));
+  }
+  run = Tool("info '" + dir.Sub("sf") + "'", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"name\": \"Piano\""), std::string::npos);
+  EXPECT_EQ(run.out.find("\"name\": \"Bass\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"presets\": 2,\n      \"presetsLeftOut\": 1"), std::string::npos);
 }

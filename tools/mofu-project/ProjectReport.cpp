@@ -6,6 +6,7 @@
 #include "Model/Project/Project.h"
 #include "Model/Project/SyncMaster.h"
 #include "Model/Samples/SamplePool.h"
+#include "Model/Samples/SoundFontPreset.h"
 #include "Model/Samples/SoundSource.h"
 #include "Model/Tables/Groove.h"
 #include "Model/Tables/TableHolder.h"
@@ -33,6 +34,19 @@ void Samples(JsonWriter& json) {
     json.Int(i);
     json.Key("name");
     json.String(pool->GetNameList()[i]);
+    if (const SoundFontPreset* preset = pool->GetSoundFontPreset(i)) {
+      // A preset's frames, rate and loop depend on the note: it is listed by where it is from.
+      json.Key("bankFile");
+      json.String(preset->GetBankFileName());
+      json.Key("preset");
+      json.String(preset->GetName());
+      json.Key("bank");
+      json.Int(preset->GetBankNumber());
+      json.Key("program");
+      json.Int(preset->GetProgram());
+      json.EndObject();
+      continue;
+    }
     json.Key("frames");
     json.Int(source->GetSize(-1));
     json.Key("rate");
@@ -50,6 +64,19 @@ void Samples(JsonWriter& json) {
     json.String(failure.name);
     json.Key("reason");
     json.String(failure.reason);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("soundFonts");
+  json.BeginArray();
+  for (const SoundFontLoad& bank : pool->GetSoundFonts()) {
+    json.BeginObject();
+    json.Key("file");
+    json.String(bank.name);
+    json.Key("presets");
+    json.Int(bank.presets);
+    json.Key("presetsLeftOut");
+    json.Int(bank.leftOut);
     json.EndObject();
   }
   json.EndArray();
