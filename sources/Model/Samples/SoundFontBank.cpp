@@ -127,13 +127,57 @@ bool ZoneValues(const SoundFontSampleHeader& header, const ZoneGenerators& value
   return true;
 }
 
-std::string Name(const char* name) {
-  return std::string(name);
+// Walks the sample zones of a preset in preset-zone then instrument-zone order, with the global
+// zones of the preset and of each instrument as defaults: accept(preset zone) chooses the preset
+// zones whose instrument is walked, visit(preset zone, instrument zone) sees each instrument zone
+// that names a sample of the bank.
+template <class Accept, class Visit>
+void VisitZones(const SoundFontBank& bank, int preset, Accept&& accept, Visit&& visit) {
+  if (preset < 0 || preset >= bank.GetPresetCount()) {
+    return;
+  }
+  const int instruments = static_cast<int>(bank.instruments.size());
+  const int samples = static_cast<int>(bank.samples.size());
+  const int first = bank.presets[preset].bagIndex;
+  const int last = bank.presets[preset + 1].bagIndex;
+  ZoneGenerators presetGlobal;
+  for (int bag = first; bag < last; bag++) {
+    ZoneGenerators zone = presetGlobal;
+    zone.link = -1;
+    Apply(bank.presetBags, bank.presetGenerators, bag, kGenInstrument, zone);
+    if (zone.link < 0) {
+      if (bag == first) {
+        presetGlobal = zone;
+      }
+      continue;
+    }
+    if (zone.link + 1 >= instruments || !accept(zone)) {
+      continue;
+    }
+    const int instrumentFirst = bank.instruments[zone.link].bagIndex;
+    const int instrumentLast = bank.instruments[zone.link + 1].bagIndex;
+    ZoneGenerators instrumentGlobal;
+    for (int instrumentBag = instrumentFirst; instrumentBag < instrumentLast; instrumentBag++) {
+      ZoneGenerators values = instrumentGlobal;
+      values.link = -1;
+      Apply(bank.instrumentBags, bank.instrumentGenerators, instrumentBag, kGenSampleID, values);
+      if (values.link < 0) {
+        if (instrumentBag == instrumentFirst) {
+          instrumentGlobal = values;
+        }
+        continue;
+      }
+      if (values.link + 1 < samples) {
+        visit(zone, values);
+      }
+    }
+  }
 }
 
-std::string Format(const char* format, const std::string& a, long long b = 0, long long c = 0) {
+// A reason naming a record (by its name) and up to two numbers.
+std::string Format(const char* format, const char* name, long long a = 0, long long b = 0) {
   char text[256];
-  std::snprintf(text, sizeof(text), format, a.c_str(), b, c);
+  std::snprintf(text, sizeof(text), format, name, a, b);
   return text;
 }
 
@@ -168,57 +212,45 @@ int SoundFontBank::GetPresetCount() const {
 
 int SoundFontBank::FindZones(int preset, int key, int velocity, SoundFontZone* out,
                              int capacity) const {
-  if (preset < 0 || preset >= GetPresetCount()) {
-    return 0;
-  }
   int found = 0;
-  const int first = presets[preset].bagIndex;
-  const int last = presets[preset + 1].bagIndex;
-  ZoneGenerators presetGlobal;
-  for (int bag = first; bag < last; bag++) {
-    ZoneGenerators zone = presetGlobal;
-    zone.link = -1;
-    Apply(presetBags, presetGenerators, bag, kGenInstrument, zone);
-    if (zone.link < 0) {
-      if (bag == first) {
-        presetGlobal = zone;
-      }
-      continue;
-    }
-    if (!zone.Covers(key, velocity) || zone.link + 1 >= static_cast<int>(instruments.size())) {
-      continue;
-    }
-    const int instrumentFirst = instruments[zone.link].bagIndex;
-    const int instrumentLast = instruments[zone.link + 1].bagIndex;
-    ZoneGenerators instrumentGlobal;
-    for (int instrumentBag = instrumentFirst; instrumentBag < instrumentLast; instrumentBag++) {
-      ZoneGenerators values = instrumentGlobal;
-      values.link = -1;
-      Apply(instrumentBags, instrumentGenerators, instrumentBag, kGenSampleID, values);
-      if (values.link < 0) {
-        if (instrumentBag == instrumentFirst) {
-          instrumentGlobal = values;
+  VisitZones(
+      *this, preset, [&](const ZoneGenerators& zone) { return zone.Covers(key, velocity); },
+      [&](const ZoneGenerators&, const ZoneGenerators& zone) {
+        if (!zone.Covers(key, velocity)) {
+          return;
         }
-        continue;
-      }
-      if (!values.Covers(key, velocity) || values.link + 1 >= static_cast<int>(samples.size())) {
-        continue;
-      }
-      // A checked bank has every zone inside its sample; one that is not plays nothing.
-      if (found < capacity && !ZoneValues(samples[values.link], values, out[found])) {
-        out[found] = SoundFontZone();
-      }
-      found++;
-    }
-  }
+        // A checked bank has every zone inside its sample; one that is not plays nothing.
+        if (found < capacity && !ZoneValues(samples[zone.link], zone, out[found])) {
+          out[found] = SoundFontZone();
+        }
+        found++;
+      });
   return found;
 }
 
 int SoundFontBank::CountMostZones(int preset, int velocity) const {
+  // Each zone adds one from its lowest key to its highest: the most any key gets is the count.
+  int steps[129] = {};
+  VisitZones(
+      *this, preset,
+      [&](const ZoneGenerators& zone) {
+        return velocity >= zone.velocityLow && velocity <= zone.velocityHigh;
+      },
+      [&](const ZoneGenerators& presetZone, const ZoneGenerators& zone) {
+        const int low = presetZone.keyLow > zone.keyLow ? presetZone.keyLow : zone.keyLow;
+        int high = presetZone.keyHigh < zone.keyHigh ? presetZone.keyHigh : zone.keyHigh;
+        high = high > 127 ? 127 : high;
+        if (velocity < zone.velocityLow || velocity > zone.velocityHigh || low > high) {
+          return;
+        }
+        steps[low]++;
+        steps[high + 1]--;
+      });
   int most = 0;
+  int count = 0;
   for (int key = 0; key <= 127; key++) {
-    const int found = FindZones(preset, key, velocity, nullptr, 0);
-    most = found > most ? found : most;
+    count += steps[key];
+    most = count > most ? count : most;
   }
   return most;
 }
@@ -248,16 +280,15 @@ bool SoundFontBank::Check(std::string& reason) const {
   for (int s = 0; s < sampleCount; s++) {
     const SoundFontSampleHeader& sample = samples[s];
     if (sample.start > sample.end || sample.end > words) {
-      reason = Format("sample \"%s\" lies outside the sample data", Name(sample.name));
+      reason = Format("sample \"%s\" lies outside the sample data", sample.name);
       return false;
     }
     if ((sample.sampleType & kSampleCompressed) != 0) {
-      reason = Format("sample \"%s\" is compressed, which only SF3 banks use", Name(sample.name));
+      reason = Format("sample \"%s\" is compressed, which only SF3 banks use", sample.name);
       return false;
     }
     if (sample.sampleRate == 0 || sample.sampleRate > INT32_MAX) {
-      reason =
-          Format("sample \"%s\" has a sample rate of %lld", Name(sample.name), sample.sampleRate);
+      reason = Format("sample \"%s\" has a sample rate of %lld", sample.name, sample.sampleRate);
       return false;
     }
   }
@@ -267,8 +298,8 @@ bool SoundFontBank::Check(std::string& reason) const {
       ZoneGenerators zone;
       Apply(presetBags, presetGenerators, bag, kGenInstrument, zone);
       if (zone.link >= instrumentCount) {
-        reason = Format("preset \"%s\" names instrument %lld of %lld", Name(presets[p].name),
-                        zone.link, instrumentCount);
+        reason = Format("preset \"%s\" names instrument %lld of %lld", presets[p].name, zone.link,
+                        instrumentCount);
         return false;
       }
     }
@@ -287,14 +318,14 @@ bool SoundFontBank::Check(std::string& reason) const {
         continue;
       }
       if (values.link >= sampleCount) {
-        reason = Format("instrument \"%s\" names sample %lld of %lld", Name(instruments[i].name),
+        reason = Format("instrument \"%s\" names sample %lld of %lld", instruments[i].name,
                         values.link, sampleCount);
         return false;
       }
       SoundFontZone resolved;
       if (!ZoneValues(samples[values.link], values, resolved)) {
         reason = Format("a zone of instrument \"%s\" reaches outside sample %lld",
-                        Name(instruments[i].name), values.link);
+                        instruments[i].name, values.link);
         return false;
       }
     }
