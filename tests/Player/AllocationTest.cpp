@@ -1,10 +1,12 @@
 // Once playing, a tick allocates nothing: the sequencer, the voices and the mixing graph work
 // in storage made before playback. Counted through the global allocation functions of this
 // test program.
+#include "Model/Instruments/InstrumentBank.h"
 #include "PlayerRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -63,6 +65,33 @@ TEST(Allocation, TicksOfABusySongAllocateNothing) {
   rig.Ticks(20); // the mixing graph's scratch buffers are made on first use
   const long before = allocations.load();
   ASSERT_GT(before, 0); // the count does see allocations: building the project made many
+  for (int tick = 0; tick < 400; tick++) {
+    rig.TickWithoutTrace();
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+}
+
+TEST(Allocation, TicksOfASongOfSoundFontPresetsAllocateNothing) {
+  // The bank's two presets (pool entries 0 and 1) on every channel, with notes inside and
+  // outside their zones, so that each render looks the notes up again.
+  PlayerRig rig({}, nullptr, {{"bank.sf2", fixtures::TestSoundFont()}});
+  fixtures::SongWriter song = rig.Song();
+  song.Param(1, "filter cut", 0x70).Param(1, "feedback mix", 0x60);
+  for (int channel = 0; channel < 8; channel++) {
+    song.Cell(0, channel, channel).ChainRow(channel, 0, channel);
+    for (int step = 0; step < 16; step++) {
+      song.Step(channel, step, 10 + (channel * 13 + step * 7) % 110, (channel + step) % 2);
+    }
+    song.Command(channel, 3, 0, "PTCH", 0x0405).Command(channel, 9, 0, "KILL", 0x0003);
+  }
+  rig.Start(Player::PM_SONG, false);
+  rig.Ticks(20);
+  ASSERT_STREQ(rig.project->GetInstrumentBank()->GetInstrument(0)->GetName(), "Bass");
+  ASSERT_TRUE(std::any_of(rig.capture.samples.begin(), rig.capture.samples.end(),
+                          [](int16_t value) { return value != 0; }));
+  NullSink sink;
+  rig.SetSink(&sink);
+  const long before = allocations.load();
   for (int tick = 0; tick < 400; tick++) {
     rig.TickWithoutTrace();
   }
