@@ -90,7 +90,8 @@ void SoundFontManager::ReleaseSampleData() {
   for (const SampleBuffer& buffer : buffers_) {
     SYS_FREE(buffer.data);
   }
-  buffers_.clear();
+  // The list's own storage goes too: a closed project keeps nothing of its banks.
+  std::vector<SampleBuffer>().swap(buffers_);
   for (auto& bank : banks_) {
     if (bank != nullptr) {
       for (SoundFontSampleHeader& sample : bank->samples) {
