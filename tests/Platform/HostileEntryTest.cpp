@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,23 +145,28 @@ TEST_F(HostileEntryTest, EveryReaderRefusesAnEntryThatIsNoRegularFileWithoutBloc
       }
     }
 
-    // A sample: listed among the failed samples with what it is; the folder's real
-    // samples still load.
+    // A sample or a SoundFont bank: listed among the failed samples with what it is; the
+    // folder's real samples still load.
     {
       std::string scratch = Scratch();
       kind.make(scratch + "/samples/bad.wav", scratch);
+      kind.make(scratch + "/samples/bad.sf2", scratch);
       Path::SetAlias("samples", (scratch + "/samples").c_str());
       SamplePool* pool = SamplePool::GetInstance();
       pool->Reset();
       pool->Load();
       // A link's target beside it ("bad.wav.target") is listed too, as not a WAV file.
-      const std::vector<SampleLoadFailure>& failures = pool->GetLoadFailures();
-      ASSERT_GE(failures.size(), 1u);
-      EXPECT_EQ(failures[0].name, "bad.wav");
-      EXPECT_EQ(failures[0].reason,
+      std::map<std::string, std::string> listed;
+      for (const SampleLoadFailure& failure : pool->GetLoadFailures()) {
+        listed[failure.name] = failure.reason;
+      }
+      EXPECT_EQ(listed["bad.wav"],
                 kind.reason == kNotARegularFile ? kNotARegularFile : "Could not open file");
-      for (size_t i = 1; i < failures.size(); i++) {
-        EXPECT_EQ(failures[i].Text(), "bad.wav.target: not a WAV file");
+      EXPECT_EQ(listed["bad.sf2"], kind.reason);
+      for (const auto& [name, reason] : listed) {
+        if (name != "bad.wav" && name != "bad.sf2") {
+          EXPECT_EQ(name + ": " + reason, name.substr(0, 7) + ".target: not a WAV file");
+        }
       }
       pool->Reset();
     }

@@ -14,9 +14,13 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FileHandle OpenForReading(const std::string& path) {
+FileHandle OpenForReading(const std::string& path, std::string& reason) {
   FileSystem* fs = FileSystem::GetInstance();
-  return FileHandle(fs != nullptr ? fs->Open(path.c_str(), "r") : nullptr);
+  FileHandle file(fs != nullptr ? fs->Open(path.c_str(), "r", &reason) : nullptr);
+  if (!file && reason.empty()) {
+    reason = "the file cannot be opened";
+  }
+  return file;
 }
 
 } // namespace
@@ -51,9 +55,9 @@ int SoundFontManager::LoadBank(const char* path, std::string* reason) {
   auto bank = std::make_unique<SoundFontBank>();
   bank->fileName = name;
   {
-    FileHandle file = OpenForReading(resolved);
+    FileHandle file = OpenForReading(resolved, why);
     if (!file) {
-      return refuse("the file cannot be opened");
+      return refuse(why);
     }
     SoundFontReader reader(*file);
     if (!reader.Parse(*bank, why)) {
@@ -62,9 +66,9 @@ int SoundFontManager::LoadBank(const char* path, std::string* reason) {
   }
 
   // The frames are read through a file opened anew, sample by sample, each into its own buffer.
-  FileHandle file = OpenForReading(resolved);
+  FileHandle file = OpenForReading(resolved, why);
   if (!file) {
-    return refuse("the file cannot be opened");
+    return refuse(why);
   }
   std::vector<int16_t*> buffers;
   SoundFontReader reader(*file);
