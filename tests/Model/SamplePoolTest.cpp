@@ -146,8 +146,11 @@ TEST_F(SamplePoolTest, AFullPoolKeepsTheFirstSamplesByNameAndListsTheOthers) {
     }
     EXPECT_EQ(lines, 1) << c.name;
     const int leftOut = c.good - MAX_PIG_SAMPLES;
-    EXPECT_TRUE(log.Contains("Warning maximum sample count reached: " + std::to_string(leftOut) +
-                             (leftOut == 1 ? " file left out" : " files left out")))
+    EXPECT_TRUE(leftOut == 0 ? log.Contains("Warning maximum sample count reached") &&
+                                   !log.Contains("left out")
+                             : log.Contains("Warning maximum sample count reached: " +
+                                            std::to_string(leftOut) +
+                                            (leftOut == 1 ? " file left out" : " files left out")))
         << c.name;
   }
 }

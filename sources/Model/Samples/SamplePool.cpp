@@ -116,20 +116,20 @@ void SamplePool::Load() {
       failures_.push_back(SampleLoadFailure{entry.name, reason});
     }
   }
+  // A bank is read even when the pool is full, so that its presets left out are counted on
+  // its own line and in the list of banks.
   for (const Entry& entry : banks) {
-    if (count_ == MAX_PIG_SAMPLES) {
-      failures_.push_back(SampleLoadFailure{entry.name, kPoolFull});
-      leftOut++;
-      continue;
-    }
     std::string reason;
     if (!LoadSoundFont(entry.path.c_str(), &reason)) {
       failures_.push_back(SampleLoadFailure{entry.name, reason});
     }
   }
-  if (count_ == MAX_PIG_SAMPLES) {
+  // A pool filled exactly leaves nothing out; the files and presets left out are counted.
+  if (leftOut > 0) {
     Trace::Error("Warning maximum sample count reached: %d file%s left out", leftOut,
                  leftOut == 1 ? "" : "s");
+  } else if (count_ == MAX_PIG_SAMPLES) {
+    Trace::Error("Warning maximum sample count reached");
   }
   Sort();
   std::stable_sort(failures_.begin(), failures_.end(),
