@@ -7,6 +7,7 @@
 #include "System/System.h"
 
 #include <cstring>
+#include <utility>
 
 AudioMixer::AudioMixer(const char* name) : T_SimpleList<AudioModule>(false), name_(name) {}
 
@@ -121,4 +122,15 @@ void AudioMixer::EnableRendering(bool enable) {
     writer_->Close();
     writer_.reset();
   }
+}
+
+void AudioMixer::StartRendering(std::unique_ptr<WavFileWriter> writer) {
+  EnableRendering(false);
+  writer_ = std::move(writer);
+  renderingEnabled_ = writer_ != nullptr;
+}
+
+std::unique_ptr<WavFileWriter> AudioMixer::ReleaseWriter() {
+  renderingEnabled_ = false;
+  return std::move(writer_);
 }

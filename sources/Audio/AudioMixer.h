@@ -37,6 +37,12 @@ public:
   bool IsRendering() const { return renderingEnabled_; }
   // The writer while rendering is enabled, else none.
   WavFileWriter* GetWriter() const { return writer_.get(); }
+  // Starts rendering into a writer made by the caller (another format, standard output);
+  // a writer already there is closed first.
+  void StartRendering(std::unique_ptr<WavFileWriter> writer);
+  // Stops rendering and hands the writer over without closing it, so that a caller writing
+  // several files can finish them all before it keeps any. None when not rendering.
+  std::unique_ptr<WavFileWriter> ReleaseWriter();
 
   // Q15 gain, 0x8000 = 1.0.
   void SetVolume(int volume) { volume_ = volume; }

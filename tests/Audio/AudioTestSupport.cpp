@@ -77,6 +77,27 @@ I_File* MemoryFileSystem::Open(const char* path, const char* mode, std::string*)
   return new MemoryFile(data, Listed(failWrites, path));
 }
 
+I_File* MemoryFileSystem::CreateTemporary(const char* path, std::string& name) {
+  // Predictable names, so tests can look at a file while it is written: "x.wav.tmp", then
+  // "x.wav.tmp2" and on while one is taken.
+  for (int attempt = 1; attempt < 100; attempt++) {
+    std::string candidate = std::string(path) + ".tmp";
+    if (attempt > 1) {
+      candidate += std::to_string(attempt);
+    }
+    if (files.count(candidate) != 0) {
+      continue;
+    }
+    if (Listed(refuseOpen, candidate)) {
+      break;
+    }
+    name = candidate;
+    return new MemoryFile(files[candidate], Listed(failWrites, candidate));
+  }
+  name.clear();
+  return nullptr;
+}
+
 I_Dir* MemoryFileSystem::OpenDir(const char* path) {
   (void)path;
   return nullptr;

@@ -22,6 +22,8 @@ namespace audiotest {
 class MemoryFileSystem : public FileSystem {
 public:
   I_File* Open(const char* path, const char* mode, std::string* reason = nullptr) override;
+  // "path.tmp" (or .tmp2 and on); refused when that name is in refuseOpen.
+  I_File* CreateTemporary(const char* path, std::string& name) override;
   I_Dir* OpenDir(const char* path) override;
   Result MakeDir(const char* path) override;
   void Delete(const char* path) override { files.erase(path); }

@@ -106,7 +106,8 @@ TEST(MofuRenderSink, TicksConvertedInPlaceAreWrittenInOrderInLargeBlocks) {
   ScopedFileSystem files;
   WavFileWriter writer(Path("/out/mix.wav"));
   MixdownSink sink(&writer);
-  const std::string& file = files.fs.files["/out/mix.wav"];
+  // The file grows under its temporary name until it is complete.
+  const std::string& file = files.fs.files["/out/mix.wav.tmp"];
   std::vector<int16_t> expected;
   // Fills a tick the way the output does: into the sink's block, then hands it over.
   auto inPlace = [&](int frames, int16_t base) {
@@ -147,8 +148,9 @@ TEST(MofuRenderSink, TicksConvertedInPlaceAreWrittenInOrderInLargeBlocks) {
   EXPECT_EQ(sink.TickBuffer(4), nullptr);
   sink.AddTick(direct, 1, false);
   EXPECT_TRUE(writer.Close());
-  ASSERT_EQ(file.size(), 44u + expected.size() * 2);
-  const int16_t* samples = reinterpret_cast<const int16_t*>(file.data() + 44);
+  const std::string& done = files.fs.files["/out/mix.wav"];
+  ASSERT_EQ(done.size(), 44u + expected.size() * 2);
+  const int16_t* samples = reinterpret_cast<const int16_t*>(done.data() + 44);
   EXPECT_EQ(std::vector<int16_t>(samples, samples + expected.size()), expected);
 }
 
