@@ -354,7 +354,8 @@ std::string DescribeEnd(const RenderOptions& options, const Outcome& outcome) {
   default:
     break;
   }
-  if (options.HasExactLength() && outcome.stoppedTick >= 0 &&
+  // (A song that never played gets a warning of its own.)
+  if (options.HasExactLength() && outcome.stoppedTick > 0 &&
       outcome.stoppedTick < outcome.songTicks) {
     text += "; the song stopped at " + FormatDuration(outcome.stoppedFrames) + " (" +
             StopReasonText(outcome.stoppedReason) + ")";
@@ -435,7 +436,7 @@ int main(int argc, char** argv) {
   Project* project = loaded.project.get();
 
   // Samples that did not load make their instruments silent: each is named with its reason.
-  const std::vector<SampleLoadFailure>& failures = SamplePool::GetInstance()->GetLoadFailures();
+  const std::vector<SampleLoadFailure> failures = SamplePool::GetInstance()->GetLoadFailures();
   for (const SampleLoadFailure& failure : failures) {
     Say("sample " + failure.name + " did not load: " + failure.reason);
   }
