@@ -120,8 +120,8 @@ TEST(ProjectTool, AFolderWithoutSaveFileIsANewProjectWithDefaultSamples) {
   WriteText(dir.Sub("new/samples/bad \"q\".wav"), "RIFF");
   ToolRun run = Tool("info '" + dir.Sub("new") + "'", dir);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\"saveFile\": false"), std::string::npos);
-  EXPECT_NE(run.out.find("\"end\": \"321\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"newProject\": true"), std::string::npos);
+  EXPECT_NE(run.out.find("\"end\": 321"), std::string::npos);
   EXPECT_NE(run.out.find("\"file\": \"bad \\\"q\\\".wav\""), std::string::npos);
   EXPECT_NE(run.out.find("\"reason\": \"WAV header cut short\""), std::string::npos);
   EXPECT_FALSE(FileExists(dir.Sub("new/mofusav.dat")));

@@ -1,5 +1,8 @@
 #include "JsonWriter.h"
 
+#include "Foundation/NumberText.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -147,4 +150,20 @@ void JsonWriter::Int(int64_t value) {
 void JsonWriter::Bool(bool value) {
   BeforeValue();
   out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Double(double value) {
+  if (!std::isfinite(value)) {
+    Null();
+    return;
+  }
+  BeforeValue();
+  char text[64];
+  NumberText::FormatFloat(value, text, sizeof(text));
+  out_ += text;
+}
+
+void JsonWriter::Null() {
+  BeforeValue();
+  out_ += "null";
 }

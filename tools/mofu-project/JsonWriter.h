@@ -1,5 +1,6 @@
 // A small streaming JSON writer: objects, arrays, strings (escaped, with bytes that are not
-// UTF-8 written as \u00XX so the output stays valid), integers and booleans, indented by two.
+// UTF-8 written as \u00XX so the output stays valid), integers, decimal numbers, booleans and
+// null, indented by two.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
   void String(const std::string& value);
   void Int(int64_t value);
   void Bool(bool value);
+  // A decimal number with '.' in every locale; a value that is not finite is written null.
+  void Double(double value);
+  void Null();
 
   const std::string& Text() const { return out_; }
   static std::string Escape(const std::string& text);

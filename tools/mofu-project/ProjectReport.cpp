@@ -15,13 +15,94 @@
 
 namespace {
 
+// Every ID (instrument, chain, phrase, table, groove) is written the way the screen shows it:
+// two upper-case hexadecimal digits.
 std::string Hex(int value, int digits) {
   char text[16];
   std::snprintf(text, sizeof(text), "%0*X", digits, value);
   return text;
 }
 
-std::string Command(uint32_t code) { return FourCCText(code); }
+void Id(JsonWriter& json, int value) { json.String(Hex(value, 2)); }
+
+// An ID, or null for the empty cell.
+void IdOrNull(JsonWriter& json, unsigned char value) {
+  if (value == EMPTY_VALUE) {
+    json.Null();
+  } else {
+    Id(json, value);
+  }
+}
+
+// {"command": "VOLM", "parameter": 576}; an empty command is null, its parameter kept.
+void Command(JsonWriter& json, uint32_t code, uint16_t parameter) {
+  json.BeginObject();
+  json.Key("command");
+  if (code == EMPTY_COMMAND) {
+    json.Null();
+  } else {
+    json.String(FourCCText(code));
+  }
+  json.Key("parameter");
+  json.Int(parameter);
+  json.EndObject();
+}
+
+// A variable by its type: numbers, booleans, the chosen text of a list (null when nothing is
+// chosen), the instrument's table as an ID (null for none).
+void Value(JsonWriter& json, Variable& variable);
+
+void InstrumentValue(JsonWriter& json, I_Instrument& instrument, Variable& variable) {
+  // A sample instrument's sample is named by the instrument, which keeps the name of a sample
+  // that did not load.
+  if (variable.GetID() == SIP_SAMPLE && instrument.GetType() == IT_SAMPLE) {
+    const char* name = InstrumentBank::ParameterText(instrument, variable);
+    if (name == nullptr || name[0] == '\0') {
+      json.Null();
+    } else {
+      json.String(name);
+    }
+    return;
+  }
+  Value(json, variable);
+}
+
+void Value(JsonWriter& json, Variable& variable) {
+  switch (variable.GetType()) {
+  case Variable::INT:
+    if (std::string(variable.GetName()) == "table") {
+      const int table = variable.GetInt();
+      if (table < 0) {
+        json.Null();
+      } else {
+        Id(json, table);
+      }
+    } else {
+      json.Int(variable.GetInt());
+    }
+    break;
+  case Variable::FLOAT:
+    json.Double(variable.GetFloat());
+    break;
+  case Variable::BOOL:
+    json.Bool(variable.GetBool());
+    break;
+  case Variable::CHAR_LIST: {
+    const int index = variable.GetInt();
+    const char* const* list = variable.GetListPointer();
+    if (list == nullptr || index < 0 || index >= variable.GetListSize() || list[index] == nullptr) {
+      json.Null();
+    } else {
+      json.String(list[index]);
+    }
+    break;
+  }
+  case Variable::STRING:
+  default:
+    json.String(variable.GetString());
+    break;
+  }
+}
 
 void Samples(JsonWriter& json) {
   SamplePool* pool = SamplePool::GetInstance();
@@ -92,7 +173,7 @@ void Instruments(JsonWriter& json, InstrumentBank& bank) {
     }
     json.BeginObject();
     json.Key("id");
-    json.String(Hex(i, 2));
+    Id(json, i);
     json.Key("type");
     json.String(instrument->GetType() == IT_SAMPLE ? "Sample" : "Midi");
     json.Key("name");
@@ -107,7 +188,7 @@ void Instruments(JsonWriter& json, InstrumentBank& bank) {
     json.BeginObject();
     for (auto* node = instrument->Head(); node != nullptr; node = node->next) {
       json.Key(node->item->GetName());
-      json.String(InstrumentBank::ParameterText(*instrument, *node->item));
+      InstrumentValue(json, *instrument, *node->item);
     }
     json.EndObject();
     json.EndObject();
@@ -128,12 +209,11 @@ void SongRows(JsonWriter& json, Song& song) {
     }
     json.BeginObject();
     json.Key("row");
-    json.String(Hex(row, 2));
+    json.Int(row);
     json.Key("chains");
     json.BeginArray();
     for (int c = 0; c < SONG_CHANNEL_COUNT; c++) {
-      unsigned char chain = song.data[row * SONG_CHANNEL_COUNT + c];
-      json.String(chain == EMPTY_VALUE ? "--" : Hex(chain, 2));
+      IdOrNull(json, song.data[row * SONG_CHANNEL_COUNT + c]);
     }
     json.EndArray();
     json.EndObject();
@@ -150,7 +230,7 @@ void Chains(JsonWriter& json, ChainStore& chains) {
     }
     json.BeginObject();
     json.Key("id");
-    json.String(Hex(c, 2));
+    Id(json, c);
     json.Key("rows");
     json.BeginArray();
     for (int r = 0; r < STEPS_PER_BLOCK; r++) {
@@ -162,9 +242,10 @@ void Chains(JsonWriter& json, ChainStore& chains) {
       json.Key("row");
       json.Int(r);
       json.Key("phrase");
-      json.String(chains.data[i] == EMPTY_VALUE ? "--" : Hex(chains.data[i], 2));
+      IdOrNull(json, chains.data[i]);
+      // Semitones: the byte counts down from 0xFF as -1.
       json.Key("transpose");
-      json.String(Hex(chains.transpose[i], 2));
+      json.Int(static_cast<int8_t>(chains.transpose[i]));
       json.EndObject();
     }
     json.EndArray();
@@ -182,7 +263,7 @@ void Phrases(JsonWriter& json, PhraseStore& phrases) {
     }
     json.BeginObject();
     json.Key("id");
-    json.String(Hex(p, 2));
+    Id(json, p);
     json.Key("steps");
     json.BeginArray();
     for (int s = 0; s < STEPS_PER_BLOCK; s++) {
@@ -197,16 +278,17 @@ void Phrases(JsonWriter& json, PhraseStore& phrases) {
       json.Int(s);
       json.Key("note");
       if (phrases.note[i] == EMPTY_VALUE) {
-        json.String("--");
+        json.Null();
       } else {
         json.Int(phrases.note[i]);
       }
       json.Key("instrument");
-      json.String(phrases.instr[i] == EMPTY_VALUE ? "--" : Hex(phrases.instr[i], 2));
-      json.Key("command1");
-      json.String(Command(phrases.cmd1[i]) + " " + Hex(phrases.param1[i], 4));
-      json.Key("command2");
-      json.String(Command(phrases.cmd2[i]) + " " + Hex(phrases.param2[i], 4));
+      IdOrNull(json, phrases.instr[i]);
+      json.Key("commands");
+      json.BeginArray();
+      Command(json, phrases.cmd1[i], phrases.param1[i]);
+      Command(json, phrases.cmd2[i], phrases.param2[i]);
+      json.EndArray();
       json.EndObject();
     }
     json.EndArray();
@@ -226,7 +308,7 @@ void Tables(JsonWriter& json) {
     Table& table = tables->GetTableData(t);
     json.BeginObject();
     json.Key("id");
-    json.String(Hex(t, 2));
+    Id(json, t);
     json.Key("rows");
     json.BeginArray();
     for (int r = 0; r < TABLE_STEPS; r++) {
@@ -240,9 +322,9 @@ void Tables(JsonWriter& json) {
       json.Int(r);
       json.Key("columns");
       json.BeginArray();
-      json.String(Command(table.cmd1[r]) + " " + Hex(table.param1[r], 4));
-      json.String(Command(table.cmd2[r]) + " " + Hex(table.param2[r], 4));
-      json.String(Command(table.cmd3[r]) + " " + Hex(table.param3[r], 4));
+      Command(json, table.cmd1[r], table.param1[r]);
+      Command(json, table.cmd2[r], table.param2[r]);
+      Command(json, table.cmd3[r], table.param3[r]);
       json.EndArray();
       json.EndObject();
     }
@@ -267,12 +349,12 @@ void Grooves(JsonWriter& json) {
     }
     json.BeginObject();
     json.Key("id");
-    json.String(Hex(g, 2));
+    Id(json, g);
     json.Key("steps");
     json.BeginArray();
     for (int s = 0; s < GROOVE_STEPS; s++) {
       if (steps[s] == GROOVE_END) {
-        json.String("--");
+        json.Null();
       } else {
         json.Int(steps[s]);
       }
@@ -292,8 +374,9 @@ std::string Build(const std::string& folder, Project& project, bool hadSaveFile)
   json.BeginObject();
   json.Key("folder");
   json.String(folder);
-  json.Key("saveFile");
-  json.Bool(hadSaveFile);
+  // A folder without a save file opens as a new project with its default samples.
+  json.Key("newProject");
+  json.Bool(!hadSaveFile);
   json.Key("version");
   json.Int(project.GetRestoredVersion());
   json.Key("tableRatio");
@@ -307,7 +390,7 @@ std::string Build(const std::string& folder, Project& project, bool hadSaveFile)
   json.Key("wrap");
   json.Bool(project.GetWrap());
   json.Key("midi");
-  json.String(project.FindVariable(VAR_MIDIDEVICE)->GetString());
+  Value(json, *project.FindVariable(VAR_MIDIDEVICE));
   Samples(json);
   Instruments(json, *project.GetInstrumentBank());
   SongRows(json, *project.GetSong());

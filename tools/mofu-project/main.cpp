@@ -7,6 +7,7 @@
 #include "Model/Project/ProjectLoader.h"
 #include "Platform/UnixFileSystem.h"
 #include "ProjectReport.h"
+#include "System/CommandLine.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
@@ -33,12 +34,30 @@ private:
   bool echo_;
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: mofu-project info FOLDER [KEY=VALUE...]\n"
-                       "       mofu-project resave FOLDER OUT [KEY=VALUE...]\n"
-                       "       (--log before the command writes the log to stderr)\n");
-  return 2;
-}
+const char kHelp[] =
+    "Usage: mofu-project [OPTION]... info FOLDER [KEY=VALUE]...\n"
+    "       mofu-project [OPTION]... resave FOLDER OUT [KEY=VALUE]...\n"
+    "Loads a project folder as the tracker does, without writing to it.\n"
+    "  info     prints what the folder holds as JSON on standard output (the README describes\n"
+    "           its fields)\n"
+    "  resave   saves the folder's save file again to OUT, outside the folder\n"
+    "KEY=VALUE arguments are configuration keys, as on the tracker's command line.\n"
+    "\n"
+    "      --log       write the log to standard error\n"
+    "  -h, --help      this text\n"
+    "      --version   the version\n"
+    "\n"
+    "Exit status: 0 done; 1 the folder or its save file could not be read, or OUT could not\n"
+    "be written; 2 bad command line.\n";
+
+enum OptionId { kOptHelp = 'h', kOptLog = 256, kOptVersion };
+
+const option kOptions[] = {
+    {"log", no_argument, nullptr, kOptLog},
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {nullptr, 0, nullptr, 0},
+};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mofu-project: %s\n", message.c_str());
@@ -59,19 +78,38 @@ std::string FolderOf(const std::string& file) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
+  CommandLine::Parser parser("mofu-project", argc, argv, kOptions, true);
   bool log = false;
-  if (args.size() > 1 && std::strcmp(args[1], "--log") == 0) {
-    log = true;
-    args.erase(args.begin() + 1);
+  for (int option = parser.Next("h"); option != -1; option = parser.Next("h")) {
+    switch (option) {
+    case kOptLog:
+      log = true;
+      break;
+    case kOptHelp:
+      std::fputs(kHelp, stdout);
+      return CommandLine::kExitOk;
+    case kOptVersion:
+      CommandLine::PrintVersion("mofu-project");
+      return CommandLine::kExitOk;
+    default:
+      return CommandLine::kExitUsage;
+    }
   }
-  if (args.size() < 3) {
-    return Usage();
+  const std::vector<std::string> positionals = parser.Positionals();
+  if (positionals.empty()) {
+    return parser.Refuse("no command given: info or resave");
   }
-  std::string command = args[1];
-  size_t positional = command == "info" ? 3 : command == "resave" ? 4 : 0;
-  if (positional == 0 || args.size() < positional) {
-    return Usage();
+  const std::string command = positionals[0];
+  const size_t wanted = command == "info" ? 2 : command == "resave" ? 3 : 0;
+  if (wanted == 0) {
+    return parser.Refuse("unknown command '" + command + "': info or resave");
+  }
+  if (positionals.size() < wanted) {
+    return parser.Refuse(command == "info" ? "info needs a FOLDER"
+                                           : "resave needs a FOLDER and OUT");
+  }
+  if (positionals.size() > wanted) {
+    return parser.Refuse("unexpected argument '" + positionals[wanted] + "'");
   }
 
   QuietLogger logger(log);
@@ -79,15 +117,16 @@ int main(int argc, char** argv) {
   UnixFileSystem fileSystem;
   FileSystem::Install(&fileSystem);
   // The configuration comes from the command line only: no program folder to read it from.
-  Config::GetInstance()->ProcessArguments(static_cast<int>(args.size() - positional + 1),
-                                          args.data() + positional - 1);
+  std::vector<char*> keys = parser.KeyArguments();
+  Config::GetInstance()->ProcessArguments(static_cast<int>(keys.size()), keys.data());
   PersistencyService::GetInstance();
 
-  std::string folder = RealPath(args[2]);
+  std::string folder = RealPath(positionals[1]);
   std::string out;
   if (command == "resave") {
-    out = args[3];
-    if (RealPath(FolderOf(out)) == folder) {
+    out = positionals[2];
+    const std::string outFolder = RealPath(FolderOf(out));
+    if (outFolder == folder || outFolder.rfind(folder + "/", 0) == 0) {
       return Fail("OUT must not be inside the project folder " + folder);
     }
   }
