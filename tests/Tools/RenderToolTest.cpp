@@ -315,8 +315,7 @@ TEST_F(RenderTool, SamplesThatFailToLoadAreNamedAndChangeTheExitStatus) {
             std::string::npos)
       << strict.err;
   EXPECT_EQ(strict.out, "");
-  EXPECT_FALSE(FileExists(Sub("strict.wav")));
-  EXPECT_FALSE(FileExists(Sub("strict.wav.tmp")));
+  EXPECT_EQ(LargestFileStartingWith(Sub("strict.wav")), -1);
 }
 
 // However the path is spelled, a render never writes the save file or into the samples.
@@ -357,7 +356,7 @@ TEST_F(RenderTool, AnInterruptedRenderCompletesWhatItWrote) {
   const std::string folder = Project();
   ToolOptions options;
   options.signal = SIGINT;
-  options.signalWhenFile = Sub("long.wav.tmp");
+  options.signalWhenFile = Sub("long.wav.");
   options.signalWhenSize = 1 << 20;
   const ToolResult run = Render({folder, "-o", Sub("long.wav"), "--seconds", "7200"}, options);
   EXPECT_EQ(run.status, 130);
@@ -368,20 +367,20 @@ TEST_F(RenderTool, AnInterruptedRenderCompletesWhatItWrote) {
   ExpectComplete(wav);
   EXPECT_GE(wav.Frames(), static_cast<size_t>(1 << 18) - 11);
   EXPECT_LT(wav.Frames(), static_cast<size_t>(7200 * 44100));
-  EXPECT_FALSE(FileExists(Sub("long.wav.tmp")));
+  EXPECT_EQ(LargestFileStartingWith(Sub("long.wav.")), -1);
 
   // Stopped while the end of a tailed render is still being looked for: nothing was rendered,
   // so an earlier file stays.
   ASSERT_TRUE(fixtures::WriteFile(Sub("kept.wav"), {'o', 'l', 'd'}));
   options.signal = SIGTERM;
-  options.signalWhenFile = Sub("kept.wav.tmp");
+  options.signalWhenFile = Sub("kept.wav.");
   options.signalWhenSize = 0;
   const ToolResult early =
       Render({folder, "-o", Sub("kept.wav"), "--loops", "1000", "--tail", "1"}, options);
   EXPECT_EQ(early.status, 143);
   EXPECT_EQ(early.FirstErr(), "mofu-render: interrupted by SIGTERM before anything was written");
   EXPECT_EQ(ReadFile(Sub("kept.wav")), "old");
-  EXPECT_FALSE(FileExists(Sub("kept.wav.tmp")));
+  EXPECT_EQ(LargestFileStartingWith(Sub("kept.wav.")), -1);
 }
 
 // A render that cannot be written completely fails and keeps what was there. Needs small file

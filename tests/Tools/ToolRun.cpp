@@ -1,10 +1,12 @@
 // Running the build's programs from the tests; main thread of the test.
 #include "ToolRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -15,14 +17,23 @@
 
 namespace tooltest {
 
-namespace {
-
-long FileSize(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+long LargestFileStartingWith(const std::string& prefix) {
+  const size_t slash = prefix.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash);
+  const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  long largest = -1;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      struct stat info;
+      if (name.rfind(start, 0) == 0 && stat((folder + "/" + name).c_str(), &info) == 0) {
+        largest = std::max(largest, static_cast<long>(info.st_size));
+      }
+    }
+    closedir(listing);
+  }
+  return largest;
 }
-
-} // namespace
 
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
                    const ToolOptions& options) {
@@ -89,7 +100,8 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
         }
       }
     }
-    if (!signalled && FileSize(options.signalWhenFile) >= options.signalWhenSize) {
+    if (!signalled &&
+        LargestFileStartingWith(options.signalWhenFile) >= options.signalWhenSize) {
       kill(child, options.signal);
       signalled = true;
     }

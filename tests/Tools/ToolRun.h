@@ -21,8 +21,8 @@ struct ToolOptions {
   // Standard output goes to this file (opened with O_TRUNC) instead of a pipe.
   std::string stdoutFile;
   std::string workingDirectory;
-  // Sends `signal` once the file `signalWhenFile` exists and holds at least `signalWhenSize`
-  // bytes, so that the program is known to be where the test wants it.
+  // Sends `signal` once a file whose path begins with `signalWhenFile` exists and holds at
+  // least `signalWhenSize` bytes, so that the program is known to be where the test wants it.
   int signal = 0;
   std::string signalWhenFile;
   long signalWhenSize = 0;
@@ -33,6 +33,9 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
 
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The size of the largest file whose path begins with prefix (in the prefix's folder); -1
+// when there is none. A temporary file "mixdown.wav.XXXXXXXX" is found by "mixdown.wav.".
+long LargestFileStartingWith(const std::string& prefix);
 // Every file under folder with its size and a checksum, one per line, to see that nothing
 // changed.
 std::string Snapshot(const std::string& folder);
