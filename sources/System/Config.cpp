@@ -54,6 +54,9 @@ Config::Config() {
 void Config::ReadDocument(const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   if (document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
+    // Where the parser stopped and why, so a typo in the file can be found.
+    Trace::Log("CONFIG", "config.xml line %d: %s", document.ErrorLineNum(),
+               document.ErrorStr() != nullptr ? document.ErrorStr() : "not XML");
     Trace::Log("CONFIG", "No (bad?) config.xml");
     return;
   }

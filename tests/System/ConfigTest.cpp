@@ -1,5 +1,6 @@
 #include "Platform/UnixFileSystem.h"
 #include "System/Config.h"
+#include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,12 +57,26 @@ TEST_F(ConfigFixture, ReadsValueThenVALUEAndEitherRoot) {
   EXPECT_EQ(foreign.Size(), 0);
 }
 
+struct LineCapture : Trace::Logger {
+  void AddLine(const char* line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
 TEST_F(ConfigFixture, MissingOrMalformedFileGivesNoKeys) {
+  LineCapture log;
+  Trace::Logger* previous = Trace::GetInstance()->SetLogger(&log);
   Config missing;
   EXPECT_EQ(missing.Size(), 0);
-  Write("<CONFIG><INVERT value='YES'></CONFIG");
+  // A malformed file says where the parser stopped and why, before the usual line.
+  Write("<CONFIG>\n  <INVERT value='YES'>\n</CONFIG");
+  log.lines.clear();
   Config malformed;
+  Trace::GetInstance()->SetLogger(previous);
   EXPECT_EQ(malformed.Size(), 0);
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines[1].rfind("[CONFIG] config.xml line 3: Error=XML_ERROR_", 0), 0u)
+      << log.lines[1];
+  EXPECT_EQ(log.lines[2], "[CONFIG] No (bad?) config.xml");
 }
 
 TEST_F(ConfigFixture, ArgumentsOverrideTheFirstKeyOrAddNewOnes) {
