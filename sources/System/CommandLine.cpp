@@ -42,12 +42,11 @@ Parser::Parser(const char* program, int argc, char** argv, const option* longOpt
     const size_t equals = argument.find('=');
     if (acceptKeys && !optionsEnded && equals != std::string::npos) {
       const size_t start = argument.find_first_not_of('-');
-      const std::string name =
-          start != std::string::npos && start < equals ? argument.substr(start, equals - start)
-                                                       : std::string();
+      const std::string name = start != std::string::npos && start < equals
+                                   ? argument.substr(start, equals - start)
+                                   : std::string();
       const bool dashed = start != 0;
-      if (name.find('/') == std::string::npos &&
-          !(dashed && IsLongOption(longOptions, name))) {
+      if (name.find('/') == std::string::npos && !(dashed && IsLongOption(longOptions, name))) {
         keys_.push_back(argument);
         continue;
       }

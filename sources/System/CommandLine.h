@@ -22,8 +22,7 @@ public:
   // name (after any leading '-') holds no '/' and is none of the long options is a
   // configuration key, as the program's own command line takes them: INVERT=YES,
   // -INVERT=YES and --INVERT=YES alike.
-  Parser(const char* program, int argc, char** argv, const option* longOptions,
-         bool acceptKeys);
+  Parser(const char* program, int argc, char** argv, const option* longOptions, bool acceptKeys);
 
   // The next option, as getopt_long answers it: its value (the short letter or the long
   // option's val), -1 once the options are done. An unknown option, a missing value or a

@@ -186,8 +186,7 @@ TEST(ExampleFiles, TheMappingExampleShowsEveryControlAndEveryKindOfInput) {
         << control << " is in mapping.xml.example but the program has no such control";
   }
   for (const auto& kind : sourceClasses) {
-    EXPECT_NE(std::find(shownSources.begin(), shownSources.end(), kind.first),
-              shownSources.end())
+    EXPECT_NE(std::find(shownSources.begin(), shownSources.end(), kind.first), shownSources.end())
         << "no binding from a \"" << kind.first << ":\" source (" << kind.second
         << ") in mapping.xml.example";
   }

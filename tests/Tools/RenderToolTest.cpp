@@ -153,8 +153,15 @@ TEST_F(RenderTool, TheSummarySaysWhyTheRenderEnded) {
        "time limit (3.000 s); the song stopped at 0:00.960 (STOP command)",
        132300,
        ""},
-      {empty, {}, "empty song", 0, "mofu-render: warning: the song is empty: nothing plays from row 00"},
-      {empty, {"--ticks", "10"}, "tick limit (10 ticks)", 10 * kTickFrames,
+      {empty,
+       {},
+       "empty song",
+       0,
+       "mofu-render: warning: the song is empty: nothing plays from row 00"},
+      {empty,
+       {"--ticks", "10"},
+       "tick limit (10 ticks)",
+       10 * kTickFrames,
        "mofu-render: warning: the song is empty: nothing plays from row 00"},
   };
   for (const Case& c : cases) {
@@ -231,7 +238,9 @@ TEST_F(RenderTool, TheTailLetsVoicesRingWithoutNewNotes) {
   } cases[] = {
       {{"--tail", "1.25"}, pass, 55125, "end of song after 1 pass, then a 1.250 s tail"},
       {{"--tail=0.5", "--ticks", "96"}, pass, 22050, "tick limit (96 ticks), then a 0.500 s tail"},
-      {{"--tail", "0.5", "--seconds", "1.0001"}, 44104, 22050,
+      {{"--tail", "0.5", "--seconds", "1.0001"},
+       44104,
+       22050,
        "time limit (1.000 s), then a 0.500 s tail"},
   };
   for (const Case& c : cases) {
@@ -409,8 +418,7 @@ TEST_F(RenderTool, AFullFileSystemFailsTheRenderAndKeepsEarlierFiles) {
   for (const Case& c : cases) {
     const std::string mount = Sub("full" + std::to_string(index++));
     ASSERT_TRUE(fixtures::MakeFolder(mount));
-    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, (std::string("size=") + c.size).c_str()) !=
-        0) {
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, (std::string("size=") + c.size).c_str()) != 0) {
       GTEST_SKIP() << "tmpfs could not be mounted here (" << std::strerror(errno)
                    << "); the full file system cases did not run";
     }
@@ -422,8 +430,9 @@ TEST_F(RenderTool, AFullFileSystemFailsTheRenderAndKeepsEarlierFiles) {
     ASSERT_TRUE(fixtures::WriteFile(mount + "/channel3.wav", {'g', 'o', 'o', 'd'}));
     std::vector<std::string> arguments;
     for (const std::string& option : c.options) {
-      arguments.push_back(option == "." ? mount : option == "mixdown.wav" ? mount + "/" + option
-                                                                          : option);
+      arguments.push_back(option == "."             ? mount
+                          : option == "mixdown.wav" ? mount + "/" + option
+                                                    : option);
     }
     arguments.push_back(folder);
     SCOPED_TRACE(std::string(c.size) + " " + arguments[0] + " " + arguments[1]);

@@ -100,8 +100,7 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
         }
       }
     }
-    if (!signalled &&
-        LargestFileStartingWith(options.signalWhenFile) >= options.signalWhenSize) {
+    if (!signalled && LargestFileStartingWith(options.signalWhenFile) >= options.signalWhenSize) {
       kill(child, options.signal);
       signalled = true;
     }
@@ -109,7 +108,7 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status)
+  result.status = WIFEXITED(status)     ? WEXITSTATUS(status)
                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                         : -1;
   return result;

@@ -23,7 +23,9 @@ std::string Hex(int value, int digits) {
   return text;
 }
 
-void Id(JsonWriter& json, int value) { json.String(Hex(value, 2)); }
+void Id(JsonWriter& json, int value) {
+  json.String(Hex(value, 2));
+}
 
 // An ID, or null for the empty cell.
 void IdOrNull(JsonWriter& json, unsigned char value) {

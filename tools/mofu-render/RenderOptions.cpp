@@ -223,7 +223,9 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& options, int& exit
   return true;
 }
 
-int64_t SecondsToFrames(double seconds) { return std::llround(seconds * kRate); }
+int64_t SecondsToFrames(double seconds) {
+  return std::llround(seconds * kRate);
+}
 
 const char* StopReasonText(StopReason reason) {
   switch (reason) {
@@ -265,8 +267,8 @@ void MixdownSink::AddTick(const int16_t* frames, int frameCount, bool clipped) {
     return;
   }
   const bool inPlace = block_ != nullptr && frames == block_.get() + 2 * blockFill_;
-  frameCount = static_cast<int>(
-      std::min<int64_t>(frameCount, std::max<int64_t>(0, frameLimit_ - frames_)));
+  frameCount =
+      static_cast<int>(std::min<int64_t>(frameCount, std::max<int64_t>(0, frameLimit_ - frames_)));
   // The highest and the lowest sample, taken in blocks of a fixed length, which the compiler
   // turns into vector instructions.
   const int count = 2 * frameCount;
@@ -330,8 +332,9 @@ std::string Resolve(const std::string& path) {
     return resolved;
   }
   const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (realpath(folder.c_str(), resolved) == nullptr) {
     return std::string();
@@ -344,10 +347,9 @@ std::string Resolve(const std::string& path) {
 }
 
 bool Inside(const std::string& path, const std::string& folder) {
-  return !folder.empty() &&
-         (path == folder || (path.size() > folder.size() &&
-                             path.compare(0, folder.size(), folder) == 0 &&
-                             path[folder.size()] == '/'));
+  return !folder.empty() && (path == folder || (path.size() > folder.size() &&
+                                                path.compare(0, folder.size(), folder) == 0 &&
+                                                path[folder.size()] == '/'));
 }
 
 } // namespace

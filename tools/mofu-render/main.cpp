@@ -38,7 +38,9 @@ namespace {
 // The signal that asked the render to end, 0 while none did.
 volatile std::sig_atomic_t gSignal = 0;
 
-void OnSignal(int number) { gSignal = number; }
+void OnSignal(int number) {
+  gSignal = number;
+}
 
 const char* SignalName(int number) {
   return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "a signal";
@@ -55,7 +57,9 @@ public:
   std::vector<std::string> errors;
 };
 
-void Say(const std::string& message) { std::fprintf(stderr, "mofu-render: %s\n", message.c_str()); }
+void Say(const std::string& message) {
+  std::fprintf(stderr, "mofu-render: %s\n", message.c_str());
+}
 
 int Fail(const std::string& message) {
   Say(message);
@@ -376,6 +380,14 @@ int main(int argc, char** argv) {
     return exitCode;
   }
 
+  // From here on an interrupt ends the render where it is, and every file is completed or
+  // removed: the loop below looks at the signal between ticks.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
   QuietLogger logger;
   Trace::GetInstance()->SetLogger(&logger);
   System::Install(new QZSDLSystem());
@@ -454,6 +466,10 @@ int main(int argc, char** argv) {
       const std::string path = outFolder + "/channel" + std::to_string(bus) + ".wav";
       channels.push_back(std::make_unique<WavFileWriter>(Path(path), options.format));
       if (!channels.back()->IsOpen()) {
+        // The files already begun are dropped, not completed over earlier ones.
+        for (auto& writer : channels) {
+          writer->Discard();
+        }
         ProjectLoader::Close(loaded.project);
         return Fail("cannot write " + path);
       }
@@ -489,12 +505,6 @@ int main(int argc, char** argv) {
   }
   session.mixer = PlayerMixer::GetInstance();
   MixerService* service = MixerService::GetInstance();
-
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 
   Plan plan;
   plan.loops = options.loops;
@@ -555,7 +565,10 @@ int main(int argc, char** argv) {
       files.push_back(std::move(writer));
     }
   }
-  bool written = !firstPassFailed;
+  // Interrupted before the first tick: nothing to keep, and earlier files stay.
+  const bool nothingRendered =
+      firstPassFailed || (outcome.reason == StopReason::kInterrupted && sink.GetTicks() == 0);
+  bool written = !nothingRendered;
   for (auto& file : files) {
     written = file->Finish() && written;
   }
@@ -572,7 +585,7 @@ int main(int argc, char** argv) {
   ProjectLoader::Close(loaded.project);
   Audio::Install(nullptr);
 
-  if (firstPassFailed) {
+  if (nothingRendered) {
     if (gSignal != 0) {
       Say(std::string("interrupted by ") + SignalName(gSignal) + " before anything was written");
       return kExitSignalBase + gSignal;
@@ -586,10 +599,9 @@ int main(int argc, char** argv) {
     return Fail("the output could not be written completely; earlier files were left as they "
                 "were");
   }
-  const std::string summary =
-      FormatSummary(sink.GetFrames(), sink.GetTicks(), sink.GetPeak(), sink.GetClippedTicks(),
-                    wall) +
-      "; ended: " + DescribeEnd(options, outcome);
+  const std::string summary = FormatSummary(sink.GetFrames(), sink.GetTicks(), sink.GetPeak(),
+                                            sink.GetClippedTicks(), wall) +
+                              "; ended: " + DescribeEnd(options, outcome);
   std::fprintf(options.ToStandardOutput() ? stderr : stdout, "%s\n", summary.c_str());
   Trace::GetInstance()->SetLogger(nullptr);
   // Nothing to hear is not a failure, but it is worth a word.
