@@ -5,7 +5,7 @@
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/ProjectLoader.h"
 #include "Model/Samples/SamplePool.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 

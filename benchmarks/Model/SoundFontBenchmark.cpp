@@ -4,7 +4,7 @@
 // the file the way cat does, warm cache.
 #include "Model/Samples/SamplePool.h"
 #include "Model/Samples/SoundFontManager.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Console/Trace.h"
 
 #include <benchmark/benchmark.h>

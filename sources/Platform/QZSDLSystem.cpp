@@ -5,10 +5,10 @@
 #include "Platform/DINGOOAudio.h"
 #include "Platform/DINGOOMidiService.h"
 #include "Platform/GUIFactory.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "Platform/SDLEventManager.h"
 #include "Platform/SDLProcessFactory.h"
 #include "Platform/SDLTimerService.h"
-#include "Platform/UnixFileSystem.h"
 #include "System/Config.h"
 #include "System/Console/FileLogger.h"
 #include "System/Console/Trace.h"
@@ -18,27 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/time.h>
-
-int32_t QZSDLSystem::GetClock() {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  if (!clockStarted_) {
-    clockStarted_ = true;
-    clockOrigin_ = now.tv_sec;
-    return static_cast<int32_t>(now.tv_usec / 1000);
-  }
-  return static_cast<int32_t>((now.tv_sec - clockOrigin_) * 1000 + now.tv_usec / 1000);
-}
-
-void* QZSDLSystem::Malloc(size_t size) { return std::malloc(size); }
-void QZSDLSystem::Free(void* pointer) { std::free(pointer); }
-void QZSDLSystem::Memset(void* pointer, int value, size_t size) {
-  std::memset(pointer, value, size);
-}
-void* QZSDLSystem::Memcpy(void* destination, const void* source, size_t size) {
-  return std::memcpy(destination, source, size);
-}
 
 void QZSDLSystem::PostQuitMessage() {
   quitRequested_ = true;

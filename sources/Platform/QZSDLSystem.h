@@ -1,23 +1,18 @@
 // The system object of the console and the program's life cycle: Boot installs the platform
 // objects and reads the configuration, MainLoop runs the event loop, Shutdown releases what
-// needs releasing. Main thread.
+// needs releasing. The clock and the memory functions are the POSIX system's; the quit
+// request goes to the SDL event loop. Main thread.
 #pragma once
 
+#include "Platform/Posix/UnixSystem.h"
 #include "System/FileSystem/FileSystem.h"
-#include "System/System.h"
 
 #include <cstdint>
 
 class EventManager;
 
-class QZSDLSystem : public System {
+class QZSDLSystem : public UnixSystem {
 public:
-  int32_t GetClock() override;
-  int32_t GetBatteryLevel() override { return -1; }
-  void* Malloc(size_t size) override;
-  void Free(void* pointer) override;
-  void Memset(void* pointer, int value, size_t size) override;
-  void* Memcpy(void* destination, const void* source, size_t size) override;
   void PostQuitMessage() override;
 
   // False when SDL could not be initialised; the reason is on standard error and in the log.
@@ -35,7 +30,5 @@ public:
 private:
   static inline EventManager* eventManager_ = nullptr;
   static inline I_File* batteryFile_ = nullptr;
-  static inline long clockOrigin_ = 0;
-  static inline bool clockStarted_ = false;
   static inline bool quitRequested_ = false;
 };

@@ -6,7 +6,7 @@
 #include "Model/Samples/SamplePool.h"
 #include "Model/Tables/Groove.h"
 #include "Model/Tables/TableHolder.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Console/Trace.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "Platform/Posix/UnixProcessFactory.h"
 #include "Platform/SDLProcessFactory.h"
-#include "Platform/UnixProcessFactory.h"
 
 #include <gtest/gtest.h>
 

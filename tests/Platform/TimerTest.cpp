@@ -1,4 +1,3 @@
-#include "Platform/QZSDLSystem.h"
 #include "Platform/SDLTimerService.h"
 
 #include <gtest/gtest.h>
@@ -92,18 +91,6 @@ TEST_F(SDLTimers, StopEndsNotificationsAndStartRearms) {
   size_t after = stamps.Count();
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_LE(stamps.Count(), after + 1);
-}
-
-TEST(QZSDLSystemClock, StartsBelowASecondAndCountsMilliseconds) {
-  QZSDLSystem system;
-  int32_t first = system.GetClock();
-  EXPECT_GE(first, 0);
-  EXPECT_LT(first, 1000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  int32_t later = system.GetClock();
-  EXPECT_GE(later - first, 45);
-  EXPECT_LT(later - first, 1000);
-  EXPECT_EQ(system.GetBatteryLevel(), -1);
 }
 
 } // namespace

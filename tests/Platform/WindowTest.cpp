@@ -1,10 +1,10 @@
 // The SDL window under the dummy video driver: the scaled window, incremental presentation,
 // and a golden capture of a pattern drawn through the window classes and captured with the
 // program's own capture code.
-#include "PngRead.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "Platform/SDLEventManager.h"
 #include "Platform/SDLGUIWindowImp.h"
-#include "Platform/UnixFileSystem.h"
+#include "PngRead.h"
 #include "System/Config.h"
 #include "UI/GUIWindow.h"
 #include "UI/Palette.h"

@@ -1,4 +1,4 @@
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"

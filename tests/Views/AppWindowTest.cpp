@@ -4,7 +4,7 @@
 #include "Views/AppWindow.h"
 #include "GridWindow.h"
 #include "Model/Persistency/PersistencyService.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/FileSystem/Path.h"
 #include "UI/I_GUIWindowImp.h"
 #include "UI/MessageBox.h"

@@ -1,7 +1,7 @@
 // mofu-demo FOLDER: writes the demo song (samples and save file) into FOLDER.
 #include "DemoSong.h"
 #include "Model/Persistency/PersistencyService.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 

@@ -5,7 +5,7 @@
 // is never written to. Log lines are kept out of the output; --log sends them to stderr.
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/ProjectLoader.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "ProjectReport.h"
 #include "System/CommandLine.h"
 #include "System/Config.h"

@@ -13,8 +13,8 @@
 #include "Model/Project/ProjectLoader.h"
 #include "Model/Project/SyncMaster.h"
 #include "Model/Samples/SamplePool.h"
-#include "Platform/QZSDLSystem.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
+#include "Platform/Posix/UnixSystem.h"
 #include "Player/Player.h"
 #include "System/CommandLine.h"
 #include "System/Config.h"
@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
 
   QuietLogger logger;
   Trace::GetInstance()->SetLogger(&logger);
-  System::Install(new QZSDLSystem());
+  System::Install(new UnixSystem());
   FileSystem::Install(new UnixFileSystem());
   Path::SetAlias("bin", ".");
   Path::SetAlias("root", ".");

@@ -1,7 +1,7 @@
 #include "Model/Persistency/PersistencyDocument.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Persistency/Persistent.h"
-#include "Platform/UnixFileSystem.h"
+#include "Platform/Posix/UnixFileSystem.h"
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/UnixProcessFactory.h"
+#include "Platform/Posix/UnixProcessFactory.h"
 
 #include <cerrno>
 #include <pthread.h>
