@@ -3,15 +3,11 @@
 #include "Foundation/FourCC.h"
 #include "Foundation/NumberText.h"
 #include "System/Config.h"
-#include "System/System.h"
 #include "System/Timer/Timer.h"
 
 namespace {
 
-int32_t Now() {
-  System* system = System::GetInstance();
-  return system != nullptr ? system->GetClock() : 0;
-}
+int32_t Now() { return TimerService::Clock(); }
 
 } // namespace
 
@@ -96,14 +92,33 @@ void EventDispatcher::Execute(uint32_t id, float value) {
 void EventDispatcher::Update(Observable& subject, void* data) {
   (void)subject;
   (void)data;
-  uint32_t repeating = held_ & kRepeatSet;
-  int32_t now = Now();
-  if (repeating == 0) {
+  if ((held_ & kRepeatSet) == 0) {
     timer_->Stop();
     return;
   }
+  // The window is the main thread's: the presses are made there, from the keys held when
+  // the event is handled, so a key released in between does not repeat once more.
+  if (!repeatPending_.exchange(true) && !EventPoster::PostToMainThread(*this, 0)) {
+    repeatPending_ = false;
+    SendRepeats();
+  }
+  timer_->SetPeriod(static_cast<float>(keyRepeat_));
+}
+
+void EventDispatcher::OnPostedEvent(int32_t code) {
+  (void)code;
+  repeatPending_ = false;
+  SendRepeats();
+}
+
+void EventDispatcher::SendRepeats() {
+  const uint32_t repeating = held_ & kRepeatSet;
+  if (repeating == 0 || window_ == nullptr) {
+    return;
+  }
+  const int32_t now = Now();
   for (int index = KEY_LEFT; index <= KEY_UP; index++) {
-    if ((repeating & (1u << index)) != 0 && window_ != nullptr) {
+    if ((repeating & (1u << index)) != 0) {
       WindowEvent event;
       event.type = KEY_PRESSED;
       event.button = index;
@@ -111,5 +126,4 @@ void EventDispatcher::Update(Observable& subject, void* data) {
       window_->DispatchEvent(event);
     }
   }
-  timer_->SetPeriod(static_cast<float>(keyRepeat_));
 }

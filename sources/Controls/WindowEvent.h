@@ -23,7 +23,6 @@ struct WindowEvent {
 class I_WindowEventTarget {
 public:
   virtual ~I_WindowEventTarget() = default;
-  // Called on the main thread for key changes and on the timer thread for key repeat; the
-  // window serialises its handling.
+  // Called on the main thread, for key changes and for key repeat alike.
   virtual void DispatchEvent(WindowEvent& event) = 0;
 };

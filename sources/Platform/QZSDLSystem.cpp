@@ -9,6 +9,7 @@
 #include "Platform/SDLEventManager.h"
 #include "Platform/SDLProcessFactory.h"
 #include "Platform/SDLTimerService.h"
+#include "Platform/ScriptTimerService.h"
 #include "System/Config.h"
 #include "System/Console/FileLogger.h"
 #include "System/Console/Trace.h"
@@ -44,7 +45,12 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   Trace::Log("SYSTEM", "Velmora starting");
 
   I_GUIWindowFactory::Install(new GUIFactory());
-  TimerService::Install(new SDLTimerService());
+  // A scripted session runs its timers on the script's clock, on the main thread.
+  if (config->GetValue("SCRIPT") != nullptr) {
+    TimerService::Install(new ScriptTimerService());
+  } else {
+    TimerService::Install(new SDLTimerService());
+  }
   AudioSettings settings;
   settings.audioAPI = "";
   settings.audioDevice = "";
@@ -71,6 +77,9 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
     return false;
   }
   MapDefaultKeys(*eventManager_);
+  // The timer thread's key repeats and the render thread's player notices reach the window
+  // through the loop.
+  EventPoster::Install(SDLEventManager::GetInstance());
 
   FileSystem* fs = FileSystem::GetInstance();
   batteryFile_ = fs->Open("/proc/jz/battery", "r");

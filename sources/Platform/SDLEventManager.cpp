@@ -7,13 +7,16 @@
 #include "Controls/KeyboardControllerSource.h"
 #include "Platform/SDLGUIWindowImp.h"
 #include "Platform/SDLKeyNames.h"
+#include "Platform/ScriptTimerService.h"
 #include "Platform/TestScript.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
+#include "System/Timer/Timer.h"
 #include "UI/GUIWindow.h"
 #include "UI/ScreenCapture.h"
 #include "UI/TextGrid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +30,14 @@ constexpr Uint32 kScriptQuitGrace = 2000;
 // While the loop sleeps without the video driver's help, the input devices (keyboard and
 // joysticks, read when SDL pumps its events) are looked at this often, in milliseconds.
 constexpr Uint32 kPumpPeriod = 10;
+
+// The video drivers whose event wait sleeps until something happens: SDL wakes them when
+// another thread queues an event. With the others (dummy, offscreen, the framebuffer
+// drivers) SDL's wait polls every millisecond, so the loop sleeps on its own semaphore.
+bool DriverWithWait(const char* driver) {
+  return driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
+                               std::strcmp(driver, "wayland") == 0);
+}
 
 } // namespace
 
@@ -58,13 +69,15 @@ bool SDLEventManager::Init() {
     wake_ = SDL_CreateSemaphore(0);
   }
   if (repaintEventType_ == 0) {
-    Uint32 first = SDL_RegisterEvents(3);
+    Uint32 first = SDL_RegisterEvents(4);
     if (first != static_cast<Uint32>(-1)) {
       repaintEventType_ = first;
       windowEventType_ = first + 1;
       wakeEventType_ = first + 2;
+      postedEventType_ = first + 3;
     }
   }
+  ownWait_ = wake_ != nullptr && !DriverWithWait(SDL_GetCurrentVideoDriver());
 
   int count = SDL_NumJoysticks();
   joystickCount_ = count < 0 ? 0 : (count > kMaxJoysticks ? kMaxJoysticks : count);
@@ -113,6 +126,53 @@ void SDLEventManager::PostQuitMessage() {
     event.type = wakeEventType_;
     Push(event);
   }
+}
+
+bool SDLEventManager::Push(SDL_Event& event) {
+  const bool queued = SDL_PushEvent(&event) == 1;
+  // The event is queued before the flag is read: a loop that has cleared the flag and then
+  // looks at the queue finds it, and one that has not yet cleared it is woken already.
+  if (wake_ != nullptr && !wakePending_.exchange(true)) {
+    SDL_SemPost(wake_);
+  }
+  return queued;
+}
+
+bool SDLEventManager::Post(I_PostedEventTarget& target, int32_t code) {
+  if (postedEventType_ == 0) {
+    return false;
+  }
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = postedEventType_;
+  event.user.code = code;
+  event.user.data1 = &target;
+  return Push(event);
+}
+
+bool SDLEventManager::WaitEvent(SDL_Event& event, int timeout) {
+  if (!ownWait_) {
+    return (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
+  }
+  // The loop sleeps until the program queues an event or the devices are due to be pumped
+  // (polling pumps them).
+  const Uint32 start = SDL_GetTicks();
+  while (!quitRequested_) {
+    wakePending_ = false;
+    if (SDL_PollEvent(&event) != 0) {
+      return true;
+    }
+    Uint32 slice = kPumpPeriod;
+    if (timeout >= 0) {
+      const Uint32 elapsed = SDL_GetTicks() - start;
+      if (elapsed >= static_cast<Uint32>(timeout)) {
+        return false;
+      }
+      slice = std::min<Uint32>(slice, static_cast<Uint32>(timeout) - elapsed);
+    }
+    SDL_SemWaitTimeout(wake_, slice);
+  }
+  return false;
 }
 
 SDLEventManager::Joystick* SDLEventManager::FindJoystick(SDL_JoystickID id) {
@@ -194,7 +254,11 @@ void SDLEventManager::Dispatch(const SDL_Event& event) {
     }
     break;
   default:
-    if (event.type == repaintEventType_ && repaintEventType_ != 0) {
+    if (event.type == postedEventType_ && postedEventType_ != 0) {
+      if (I_PostedEventTarget* target = static_cast<I_PostedEventTarget*>(event.user.data1)) {
+        target->OnPostedEvent(event.user.code);
+      }
+    } else if (event.type == repaintEventType_ && repaintEventType_ != 0) {
       if (windowImp_ != nullptr) {
         windowImp_->OnRepaint();
       }
@@ -218,76 +282,75 @@ void SDLEventManager::DrainEvents() {
   }
 }
 
-int SDLEventManager::Push(SDL_Event& event) {
-  int pushed = SDL_PushEvent(&event);
-  if (wake_ != nullptr) {
-    SDL_SemPost(wake_);
-  }
-  return pushed;
-}
-
-bool SDLEventManager::WaitEvent(SDL_Event& event) {
-  if (nativeWait_ || wake_ == nullptr) {
-    return SDL_WaitEvent(&event) != 0;
-  }
-  // SDL's own wait polls every millisecond with these drivers; the loop sleeps instead until
-  // the program queues an event or the devices are due to be pumped.
-  while (!quitRequested_) {
-    SDL_PumpEvents();
-    int got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    if (got != 0) {
-      return got > 0;
-    }
-    SDL_SemWaitTimeout(wake_, kPumpPeriod);
-  }
-  return false;
-}
-
 void SDLEventManager::MainLoop() {
-  // Drivers whose event wait sleeps until something happens (SDL wakes them when another
-  // thread queues an event).
-  const char* driver = SDL_GetCurrentVideoDriver();
-  nativeWait_ = driver != nullptr && (std::strcmp(driver, "x11") == 0 ||
-                                      std::strcmp(driver, "wayland") == 0);
-  const char* scriptPath = Config::GetInstance()->GetValue("SCRIPT");
-  if (scriptPath != nullptr) {
-    script_ = std::make_unique<TestScript>();
-    std::string error;
-    if (!script_->Load(scriptPath, error)) {
-      Trace::Error("Script %s %s", scriptPath, error.c_str());
-      std::fprintf(stderr, "mofu: script %s %s\n", scriptPath, error.c_str());
-      return;
-    }
-    Trace::Log("SCRIPT", "Playing %s, %d steps", scriptPath,
-               static_cast<int>(script_->GetSteps().size()));
+  if (Config::GetInstance()->GetValue("SCRIPT") != nullptr) {
+    RunScript();
+    return;
   }
-  Uint32 start = SDL_GetTicks();
+  SDL_Event event;
+  while (!quitRequested_) {
+    if (WaitEvent(event, -1)) {
+      Dispatch(event);
+    }
+  }
+}
+
+void SDLEventManager::RunScript() {
+  const char* scriptPath = Config::GetInstance()->GetValue("SCRIPT");
+  script_ = std::make_unique<TestScript>();
+  std::string error;
+  if (!script_->Load(scriptPath, error)) {
+    Trace::Error("Script %s %s", scriptPath, error.c_str());
+    std::fprintf(stderr, "mofu: script %s %s\n", scriptPath, error.c_str());
+    return;
+  }
+  Trace::Log("SCRIPT", "Playing %s, %d steps", scriptPath,
+             static_cast<int>(script_->GetSteps().size()));
+  scriptTimers_ = dynamic_cast<ScriptTimerService*>(TimerService::GetInstance());
+
+  // Time on the script's clock moves only from step to step (and to the timers due between
+  // them). Each step still waits its time after the step before it in real time, so that the
+  // sound and the player have that long to run, but nothing the screen shows depends on how
+  // long the machine took.
+  Uint32 stepRealTime = SDL_GetTicks();
+  int32_t stepTime = 0;
   bool scriptEnded = false;
   Uint32 endTime = 0;
   SDL_Event event;
   while (!quitRequested_) {
-    if (!script_) {
-      if (WaitEvent(event)) {
-        Dispatch(event);
-      }
-      continue;
-    }
-    Uint32 now = SDL_GetTicks() - start;
     if (!script_->IsDone()) {
-      Uint32 due = static_cast<Uint32>(script_->Current().time);
-      if (due <= now) {
-        // Events already queued come first, as they would for a user.
-        DrainEvents();
-        if (!quitRequested_) {
-          RunScriptStep();
+      const int32_t due = script_->Current().time;
+      int32_t timerDue = 0;
+      const bool timerFirst =
+          scriptTimers_ != nullptr && scriptTimers_->NextDue(timerDue) && timerDue <= due;
+      const int32_t next = timerFirst ? timerDue : due;
+      const Uint32 realDue = stepRealTime + static_cast<Uint32>(std::max(next - stepTime, 0));
+      const Uint32 now = SDL_GetTicks();
+      if (static_cast<int32_t>(realDue - now) > 0) {
+        if (WaitEvent(event, static_cast<int>(realDue - now))) {
+          Dispatch(event);
         }
         continue;
       }
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(due - now)) != 0) {
-        Dispatch(event);
+      // What is queued comes first, as it would for a user; a timer's posted events are
+      // handled before the next step.
+      DrainEvents();
+      if (quitRequested_) {
+        break;
       }
+      if (timerFirst) {
+        scriptTimers_->AdvanceTo(timerDue);
+        continue;
+      }
+      if (scriptTimers_ != nullptr) {
+        scriptTimers_->AdvanceTo(due);
+      }
+      RunScriptStep();
+      stepTime = due;
+      stepRealTime = SDL_GetTicks();
       continue;
     }
+    const Uint32 now = SDL_GetTicks();
     if (!scriptEnded) {
       scriptEnded = true;
       endTime = now;
@@ -295,14 +358,14 @@ void SDLEventManager::MainLoop() {
       SDL_Event close;
       SDL_zero(close);
       close.type = SDL_QUIT;
-      SDL_PushEvent(&close);
+      Push(close);
     }
     if (now - endTime > kScriptQuitGrace) {
       Trace::Error("Script ended and the program did not quit; quitting");
       PostQuitMessage();
       break;
     }
-    if (SDL_WaitEventTimeout(&event, 50) != 0) {
+    if (WaitEvent(event, 50)) {
       Dispatch(event);
     }
   }
@@ -337,7 +400,7 @@ void SDLEventManager::RunScriptStep() {
         keyEvent.key.keysym.sym = sdlKey;
         keyEvent.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
         keyEvent.key.timestamp = SDL_GetTicks();
-        SDL_PushEvent(&keyEvent);
+        Push(keyEvent);
         break;
       }
     }
@@ -375,12 +438,17 @@ void SDLEventManager::RunScriptStep() {
     }
     break;
   }
+  case TestScript::STALL:
+    // The machine stops: the program does nothing for that long, the script's clock stays.
+    Trace::Log("SCRIPT", "stall %d ms", step.milliseconds);
+    SDL_Delay(static_cast<Uint32>(step.milliseconds));
+    break;
   case TestScript::QUIT: {
     Trace::Log("SCRIPT", "quit");
     SDL_Event close;
     SDL_zero(close);
     close.type = SDL_QUIT;
-    SDL_PushEvent(&close);
+    Push(close);
     break;
   }
   }

@@ -94,13 +94,16 @@ SDLGUIWindowImp::~SDLGUIWindowImp() {
 
 void SDLGUIWindowImp::RequestRepaint() {
   Uint32 type = SDLEventManager::RepaintEventType();
-  if (type == 0) {
+  // One repaint event at a time: requests made before the loop handles it are served by it.
+  if (type == 0 || repaintPending_.exchange(true)) {
     return;
   }
   SDL_Event event;
   SDL_zero(event);
   event.type = type;
-  SDLEventManager::Push(event);
+  if (!SDLEventManager::Push(event)) {
+    repaintPending_ = false;
+  }
 }
 
 void SDLGUIWindowImp::PostEvent(const WindowEvent& event) {
@@ -112,7 +115,7 @@ void SDLGUIWindowImp::PostEvent(const WindowEvent& event) {
   SDL_zero(sdlEvent);
   sdlEvent.type = type;
   sdlEvent.user.data1 = new WindowEvent(event);
-  if (SDLEventManager::Push(sdlEvent) != 1) {
+  if (!SDLEventManager::Push(sdlEvent)) {
     delete static_cast<WindowEvent*>(sdlEvent.user.data1);
   }
 }
@@ -199,6 +202,8 @@ void SDLGUIWindowImp::Present() {
 }
 
 void SDLGUIWindowImp::OnRepaint() {
+  // Cleared before the paint, so that a request made while painting gets an event of its own.
+  repaintPending_ = false;
   if (GUIWindow* window = GetWindow()) {
     window->Repaint();
   } else {

@@ -10,6 +10,7 @@
 #include "UI/PixelScreen.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <memory>
 
 class SDLGUIWindowImp : public I_GUIWindowImp {
@@ -27,11 +28,13 @@ public:
     screen_->PutChar(c, point, style);
   }
   ScreenRect GetScreenRect() override { return ScreenRect{0, 0, kScreenWidth, kScreenHeight}; }
+  // Any thread: asks the loop to paint; requests before the paint coalesce into one.
   void RequestRepaint() override;
   void LockSurface() override {}
   void UnlockSurface() override {}
   // Copies the changed bands to the window and shows them.
   void Present() override;
+  // Any thread.
   void PostEvent(const WindowEvent& event) override;
   void FillRect(ScreenRect rect) override { screen_->FillRect(rect); }
 
@@ -68,4 +71,5 @@ private:
   bool fractional_ = false;
   bool fullCopy_ = true;
   long bandsPresented_ = 0;
+  std::atomic<bool> repaintPending_{false};
 };

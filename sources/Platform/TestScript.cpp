@@ -46,7 +46,7 @@ bool TestScript::Parse(const std::string& text, std::string& error) {
     }
     words >> action >> argument >> extra;
     std::string where = "line " + std::to_string(number) + ": ";
-    Step step{0, PRESS, argument, number};
+    Step step{0, PRESS, argument, number, 0};
     if (!ReadTime(timeText, previous, step.time)) {
       error = where + "bad time \"" + timeText + "\"";
       return false;
@@ -68,6 +68,15 @@ bool TestScript::Parse(const std::string& text, std::string& error) {
         error = where + "capture needs a file name";
         return false;
       }
+    } else if (action == "stall") {
+      step.action = STALL;
+      int32_t milliseconds = 0;
+      // A number of milliseconds, as the times are written (without the "+").
+      if (argument.empty() || argument[0] == '+' || !ReadTime(argument, 0, milliseconds)) {
+        error = where + "stall needs a number of milliseconds";
+        return false;
+      }
+      step.milliseconds = milliseconds;
     } else if (action == "quit") {
       step.action = QUIT;
       if (!argument.empty()) {

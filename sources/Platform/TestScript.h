@@ -14,9 +14,14 @@
 // go back. action: "press" or "release" with a console key (A, B, LEFT, RIGHT, UP, DOWN,
 // LSHOULDER, RSHOULDER, START, VOLINC, VOLDEC; the key's configured source is pressed) or a
 // controller source path ("key:0:space", "but:0:3"); "capture" with a file name without
-// extension, writing name.txt (the text grid) and name.png (the picture); "quit" closes the
-// window as the user would. The end of the script closes the window too. '#' starts a
-// comment. Main thread.
+// extension, writing name.txt (the text grid) and name.png (the picture); "stall" with a
+// number of milliseconds stops the program for that long, as a loaded machine would, while
+// the script's clock stays where it is; "quit" closes the window as the user would. The end
+// of the script closes the window too. '#' starts a comment.
+//
+// The times are those of the session's own clock: it moves only from step to step, and the
+// key repeats, blinks and timeouts of the program read it, so the screens a script captures
+// do not depend on how fast the machine ran it. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +30,15 @@
 
 class TestScript {
 public:
-  enum Action { PRESS, RELEASE, CAPTURE, QUIT };
+  enum Action { PRESS, RELEASE, CAPTURE, STALL, QUIT };
 
   struct Step {
     int32_t time;
     Action action;
     std::string argument;
     int line;
+    // Of a stall.
+    int32_t milliseconds = 0;
   };
 
   // Replaces the steps; false with a message naming the line when the text is not a script.

@@ -1,7 +1,8 @@
-// What the player tells its observers (the application window): the view message of type 1
-// (its type and data fields first, so the window reads it as a view message), then the
-// player event and a tick count, sent as 0. Sent on the thread that caused the event: the
-// render thread for ticks, the main thread for starts and stops.
+// What the player tells its observers: the view message of type 1 (its type and data fields
+// first, so the window reads it as a view message), then the player event and a tick count,
+// sent as 0. Sent on the thread that caused the event: the render thread for ticks and for a
+// "STOP" command, the main thread for starts and stops. The application window takes them
+// from a PlayerNoticeRelay (Views), which hands the same record on on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 // Press, release and key-repeat events of the event dispatcher, on a clock and a timer that
 // the test moves.
-#include "ControlsFixtures.h"
 #include "Controls/EventDispatcher.h"
+#include "ControlsFixtures.h"
 #include "Foundation/FourCC.h"
 #include "System/Config.h"
+#include "System/Process/EventPoster.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,51 @@ TEST_F(EventDispatcherTest, EventsBeforeTheWindowAreDroppedAndDoNotStickAKey) {
 TEST_F(EventDispatcherTest, UnknownCommandsCountAsLeft) {
   EXPECT_EQ(EventDispatcher::KeyIndex(FourCC("ZZZZ")), 0);
   EXPECT_EQ(EventDispatcher::KeyIndex(FourCC("EVST")), 8);
+}
+
+namespace {
+
+// Keeps what is posted; the test plays the event loop.
+class QueuePoster : public EventPoster {
+public:
+  bool Post(I_PostedEventTarget& target, int32_t code) override {
+    posted.push_back(&target);
+    (void)code;
+    return true;
+  }
+  void RunLoop() {
+    std::vector<I_PostedEventTarget*> targets;
+    targets.swap(posted);
+    for (I_PostedEventTarget* target : targets) {
+      target->OnPostedEvent(0);
+    }
+  }
+  std::vector<I_PostedEventTarget*> posted;
+};
+
+} // namespace
+
+// With an event loop, the timer's notification only posts: the presses are made when the
+// loop hands the event back, from the keys held then, and repeats that piled up count once.
+TEST_F(EventDispatcherTest, RepeatsArePostedToTheLoopAndSentForTheKeysStillHeld) {
+  QueuePoster poster;
+  EventPoster::Install(&poster);
+  EventDispatcher& dispatcher = Make("500", "30");
+  dispatcher.Execute(FourCC("EVRT"), 1.0f);
+  ASSERT_EQ(window_.events.size(), 1u);
+
+  Timer().AdvanceTo(560); // notifications at 500, 530 and 560, the loop busy meanwhile
+  EXPECT_EQ(window_.events.size(), 1u);
+  EXPECT_EQ(poster.posted.size(), 1u);
+  EXPECT_EQ(Timer().GetPeriod(), 30.0f); // the interval is set on the timer's own thread
+  poster.RunLoop();
+  EXPECT_EQ(Times(KEY_PRESSED, 2), (std::vector<int32_t>{0, 560}));
+
+  // A repeat posted before the release reaches the loop after it: nothing is sent.
+  Timer().AdvanceTo(590);
+  dispatcher.Execute(FourCC("EVRT"), 0.0f);
+  poster.RunLoop();
+  EXPECT_EQ(Times(KEY_PRESSED, 2), (std::vector<int32_t>{0, 560}));
+  EXPECT_EQ(window_.events.back().type, KEY_RELEASED);
+  EventPoster::Install(nullptr);
 }

@@ -74,8 +74,9 @@ TEST_F(ProgramTest, ScriptedKeysReachTheWindowAndTheScreenIsCaptured) {
   EXPECT_EQ(Count(log, "[-D-] Window event 9 button 6 held 040"), 2);
   EXPECT_EQ(Count(log, "[-D-] Window event 8 button 6 held 000"), 2);
   EXPECT_EQ(Count(log, "[-D-] Window event 9 button 8 held 100"), 1);
-  // RIGHT held for 0.65 s: the press and at least one repeat after the key delay.
-  EXPECT_GE(Count(log, "[-D-] Window event 9 button 2 held 004"), 2);
+  // RIGHT held for 0.65 s on the script's clock: the press, then repeats 500, 530 ... 650 ms
+  // after it, the last one due as the key is released.
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 2 held 004"), 7);
   EXPECT_EQ(Count(log, "[-D-] Window event 8 button 2 held 000"), 1);
   EXPECT_EQ(Count(log, "[EVENT] SDEM:PostQuitMessage()"), 1);
 
@@ -98,6 +99,25 @@ TEST_F(ProgramTest, ScriptedKeysReachTheWindowAndTheScreenIsCaptured) {
   // Outside the frame the configured background.
   EXPECT_EQ(pixels[0], 0x203040u);
   EXPECT_EQ(pixels[239 * 320 + 319], 0x203040u);
+}
+
+// Time in a scripted session is the script's: a machine that stalls while a key is held
+// makes no repeat that the script's times do not make.
+TEST_F(ProgramTest, HeldKeysRepeatOnTheScriptsClockWhateverTheMachineDoes) {
+  Write("script.txt", "0 press RIGHT\n"
+                      "+10 stall 700\n"
+                      "+80 release RIGHT\n" // held 90 ms: no repeat
+                      "+100 press LEFT\n"
+                      "+10 stall 1000\n"
+                      "+590 release LEFT\n" // held 600 ms: repeats at 500, 530, 560, 590
+                      "+10 quit\n");
+  ASSERT_EQ(Run("SCRIPT=script.txt"), 0) << Read("output.txt");
+  std::string log = Read("mofu.log");
+  EXPECT_EQ(Count(log, "[SCRIPT] stall 700 ms"), 1) << log;
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 2 held 004"), 1) << log;
+  EXPECT_EQ(Count(log, "[-D-] Window event 8 button 2 held 000"), 1);
+  EXPECT_EQ(Count(log, "[-D-] Window event 9 button 0 held 001"), 5) << log;
+  EXPECT_EQ(Count(log, "[-D-] Window event 8 button 0 held 000"), 1);
 }
 
 TEST_F(ProgramTest, WithoutDumpEventKeysAreNotLogged) {

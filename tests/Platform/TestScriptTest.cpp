@@ -12,11 +12,12 @@ TEST(TestScript, StepsWithAbsoluteAndRelativeTimes) {
                            "+120 release A   # after the press\n"
                            "500 press key:0:space\n"
                            "+0 capture out/screen\n"
-                           "+30 quit\n",
+                           "+10 stall 700\n"
+                           "+20 quit\n",
                            error))
       << error;
   const std::vector<TestScript::Step>& steps = script.GetSteps();
-  ASSERT_EQ(steps.size(), 5u);
+  ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0].time, 0);
   EXPECT_EQ(steps[0].action, TestScript::PRESS);
   EXPECT_EQ(steps[0].argument, "A");
@@ -27,8 +28,12 @@ TEST(TestScript, StepsWithAbsoluteAndRelativeTimes) {
   EXPECT_EQ(steps[2].argument, "key:0:space");
   EXPECT_EQ(steps[3].time, 500);
   EXPECT_EQ(steps[3].action, TestScript::CAPTURE);
-  EXPECT_EQ(steps[4].time, 530);
-  EXPECT_EQ(steps[4].action, TestScript::QUIT);
+  // A stall takes real time only: the next step is 20 ms after it on the script's clock.
+  EXPECT_EQ(steps[4].time, 510);
+  EXPECT_EQ(steps[4].action, TestScript::STALL);
+  EXPECT_EQ(steps[4].milliseconds, 700);
+  EXPECT_EQ(steps[5].time, 530);
+  EXPECT_EQ(steps[5].action, TestScript::QUIT);
 }
 
 TEST(TestScript, ErrorsNameTheLine) {
@@ -46,6 +51,9 @@ TEST(TestScript, ErrorsNameTheLine) {
       {"0 press A B\n", "line 1: unexpected \"B\""},
       {"+ press A\n", "line 1: bad time \"+\""},
       {"9999999999 press A\n", "line 1: bad time \"9999999999\""},
+      {"0 stall\n", "line 1: stall needs a number of milliseconds"},
+      {"0 stall +5\n", "line 1: stall needs a number of milliseconds"},
+      {"0 stall 5ms\n", "line 1: stall needs a number of milliseconds"},
   };
   for (const Case& c : cases) {
     TestScript script;
