@@ -14,6 +14,7 @@
 #include "UI/MessageBox.h"
 #include "Views/NullView.h"
 #include "Views/OpenProjectView.h"
+#include "Views/PlayerNoticeRelay.h"
 #include "Views/SelectProjectDialog.h"
 #include "Views/UIController.h"
 #include "Views/ViewContext.h"
@@ -43,6 +44,9 @@ AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
   }
   palette_.ReadConfig();
   FillBackground(palette_.Get(COLOR_BACKGROUND));
+
+  playerNotices_ = std::make_unique<PlayerNoticeRelay>(*Player::GetInstance());
+  playerNotices_->AddObserver(*this);
 
   nullView_ = std::make_unique<NullView>(*this);
   currentView_ = nullView_.get();
@@ -205,7 +209,6 @@ void AppWindow::LoadProject(const Path& path) {
 
   Player* player = Player::GetInstance();
   const bool audio = player->Init(project_.get());
-  player->AddObserver(*this);
   playerObserved_ = true;
   UIController::GetInstance()->Init(project_.get(), viewContext_.get());
   if (projectHook_) {
@@ -252,7 +255,6 @@ void AppWindow::StopPlayer() {
   }
   Player* player = Player::GetInstance();
   player->Stop();
-  player->RemoveObserver(*this);
   player->Close();
   playerObserved_ = false;
 }

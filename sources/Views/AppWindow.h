@@ -11,8 +11,9 @@
 // leaves everything on disk as it was: the selection dialog comes back with a message box
 // that says why.
 //
-// Main thread: key events and posted events arrive from the event loop; a button's handling
-// runs under the mixing lock, drawing under the grid's mutex.
+// Main thread: key events, key repeats and the player's notices (through a PlayerNoticeRelay)
+// arrive from the event loop; a button's handling runs under the mixing lock, drawing under
+// the grid's mutex. No other thread draws.
 #pragma once
 
 #include "Foundation/Observable.h"
@@ -31,6 +32,7 @@
 
 class ModalView;
 class NullView;
+class PlayerNoticeRelay;
 class Project;
 class View;
 struct ViewContext;
@@ -111,6 +113,9 @@ private:
   std::unique_ptr<ViewContext> viewContext_;
   Path projectPath_;
   bool playerObserved_ = false;
+  // The player's notices, handed on on the main thread; lives as long as the window, since
+  // an event posted for it may still be queued when a project closes.
+  std::unique_ptr<PlayerNoticeRelay> playerNotices_;
 
   bool redrawRequested_ = false;
   bool closeRequested_ = false;
