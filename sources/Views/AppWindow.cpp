@@ -14,12 +14,15 @@
 #include "UI/MessageBox.h"
 #include "Views/NullView.h"
 #include "Views/OpenProjectView.h"
+#include "Views/PlaceholderView.h"
 #include "Views/PlayerNoticeRelay.h"
 #include "Views/SelectProjectDialog.h"
+#include "Views/SongView.h"
 #include "Views/UIController.h"
 #include "Views/ViewContext.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -260,14 +263,23 @@ void AppWindow::StopPlayer() {
 }
 
 View* AppWindow::BuildProjectViews(const std::string& projectName) {
-  // Until the song view exists, the project opens on a view that names it.
-  auto first = std::make_unique<OpenProjectView>(*this, viewContext_.get(), projectName);
-  first->AddObserver(*this);
   std::fill(std::begin(viewOfType_), std::end(viewOfType_), nullptr);
-  viewOfType_[VIEW_SONG] = first.get();
-  View* shown = first.get();
-  projectViews_.push_back(std::move(first));
-  return shown;
+  ViewContext* context = viewContext_.get();
+  auto add = [this](std::unique_ptr<View> view, std::initializer_list<ViewType> types) {
+    view->AddObserver(*this);
+    for (ViewType type : types) {
+      viewOfType_[type] = view.get();
+    }
+    projectViews_.push_back(std::move(view));
+  };
+  add(std::make_unique<SongView>(*this, context, projectName), {VIEW_SONG});
+  add(std::make_unique<PlaceholderView>(*this, context, VIEW_CHAIN), {VIEW_CHAIN});
+  add(std::make_unique<PlaceholderView>(*this, context, VIEW_PHRASE), {VIEW_PHRASE});
+  add(std::make_unique<OpenProjectView>(*this, context, projectName), {VIEW_PROJECT});
+  add(std::make_unique<PlaceholderView>(*this, context, VIEW_INSTRUMENT), {VIEW_INSTRUMENT});
+  add(std::make_unique<PlaceholderView>(*this, context, VIEW_TABLE), {VIEW_TABLE, VIEW_TABLE2});
+  add(std::make_unique<PlaceholderView>(*this, context, VIEW_GROOVE), {VIEW_GROOVE});
+  return viewOfType_[VIEW_SONG];
 }
 
 void AppWindow::DeleteProjectViews() {

@@ -1,7 +1,9 @@
-// The view an opened project shows until the song view exists: the project's name, and two
-// actions, "Close Project" (back to the project selection) and "Exit". The application window
-// builds it in BuildProjectViews, the one place that makes the views of a project. Main
-// thread.
+// The project view an opened project offers until the full project view exists: the
+// project's name and three actions, "Close Project" (back to the project selection), "Save
+// Song" (the save file, written through the persistence service; a failure is shown in a
+// message box) and "Exit". R+DOWN leads back to the song view, where R+UP leads here. The
+// application window builds it in BuildProjectViews, the one place that makes the views of a
+// project. Main thread.
 #pragma once
 
 #include "Foundation/Observable.h"

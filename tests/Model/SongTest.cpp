@@ -189,3 +189,56 @@ TEST_F(SongTest, SaveAndRestoreKeepEveryArray) {
   EXPECT_TRUE(song.phrase->IsUsed(0x22));
   EXPECT_TRUE(TableHolder::GetInstance()->IsUsed(3));
 }
+
+// The bounded accessors the views edit through: every position just outside the grid and
+// the stores reads as empty and writes nothing, the positions at the edges inside are
+// reached, and the copies take every row and column.
+TEST_F(SongTest, AccessorsStopAtTheEdgesAndCopiesTakeEverything) {
+  struct Probe {
+    int a, b;
+    bool inside;
+  };
+  const Probe cells[] = {{0, 0, true},    {255, 7, true}, {-1, 0, false},
+                         {256, 0, false}, {0, -1, false}, {0, 8, false}};
+  for (const Probe& p : cells) {
+    SCOPED_TRACE(std::to_string(p.a) + "," + std::to_string(p.b));
+    song.SetCell(p.a, p.b, 0x12);
+    EXPECT_EQ(song.GetCell(p.a, p.b), p.inside ? 0x12 : EMPTY_VALUE);
+  }
+  // Chain and phrase 254 are the last; 255 is outside, as is row or step 16.
+  const Probe blocks[] = {{0, 0, true},   {254, 15, true}, {255, 0, false},
+                          {0, 16, false}, {-1, 0, false},  {0, -1, false}};
+  for (const Probe& p : blocks) {
+    SCOPED_TRACE(std::to_string(p.a) + "," + std::to_string(p.b));
+    song.chain->SetPhrase(p.a, p.b, 0x34);
+    song.chain->SetTranspose(p.a, p.b, 0x05);
+    EXPECT_EQ(song.chain->GetPhrase(p.a, p.b), p.inside ? 0x34 : EMPTY_VALUE);
+    EXPECT_EQ(song.chain->GetTranspose(p.a, p.b), p.inside ? 0x05 : 0);
+    for (int column = 0; column < PhraseStore::kColumnCount; column++) {
+      song.phrase->Set(p.a, p.b, column, 0x1234);
+      const uint32_t kept = column <= PhraseStore::INSTRUMENT ? 0x34 : 0x1234;
+      EXPECT_EQ(song.phrase->Get(p.a, p.b, column),
+                p.inside ? kept : PhraseStore::EmptyValue(column))
+          << "column " << column;
+    }
+  }
+  // Nothing written outside landed in a neighbour.
+  EXPECT_EQ(song.GetCell(1, 0), EMPTY_VALUE);
+  EXPECT_EQ(song.chain->GetPhrase(253, 15), EMPTY_VALUE);
+  EXPECT_EQ(song.phrase->Get(254, 14, PhraseStore::PARAM2), 0u);
+
+  song.chain->SetPhrase(3, 15, 0x07);
+  song.chain->SetTranspose(3, 0, 0xF4);
+  song.chain->Copy(3, 9);
+  EXPECT_EQ(song.chain->GetPhrase(9, 15), 0x07);
+  EXPECT_EQ(song.chain->GetTranspose(9, 0), 0xF4);
+  song.phrase->Set(2, 15, PhraseStore::COMMAND2, FourCC("TABL"));
+  song.phrase->Set(2, 0, PhraseStore::NOTE, 60);
+  song.phrase->Copy(2, 6);
+  for (int step = 0; step < STEPS_PER_BLOCK; step++) {
+    for (int column = 0; column < PhraseStore::kColumnCount; column++) {
+      EXPECT_EQ(song.phrase->Get(6, step, column), song.phrase->Get(2, step, column));
+    }
+  }
+  EXPECT_EQ(song.phrase->Get(6, 15, PhraseStore::COMMAND2), FourCC("TABL"));
+}

@@ -117,13 +117,19 @@ TEST_F(AppWindowTest, StatusLinesReachTheScreenWhileTheProjectLoads) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetLines(), std::vector<std::string>{"Failed to initialize audio"});
   window_->Paint();
-  EXPECT_EQ(imp_->screen[0].substr(0, 20), "Project mofu_Status ");
+  EXPECT_EQ(imp_->screen[0].substr(0, 19), "Song - mofu_Status ");
   EXPECT_EQ(imp_->screen[9], Centred("Failed to initialize audio"));
 
-  // A closes the box; A on "Close Project" brings the selection back.
+  // A closes the box; R+UP leads to the project view, where A on "Close Project" brings the
+  // selection back.
   Key(KEY_PRESSED, KEY_A);
   Key(KEY_RELEASED, KEY_A);
   EXPECT_FALSE(view->HasModalView());
+  Key(KEY_PRESSED, KEY_RSHOULDER);
+  Key(KEY_PRESSED, KEY_UP);
+  Key(KEY_RELEASED, KEY_UP);
+  Key(KEY_RELEASED, KEY_RSHOULDER);
+  EXPECT_NE(window_->GetCurrentView(), view);
   Key(KEY_PRESSED, KEY_A);
   EXPECT_EQ(window_->GetProject(), nullptr);
   EXPECT_EQ(window_->GetCurrentView(), window_->GetNullView());
@@ -157,7 +163,9 @@ TEST_F(AppWindowTest, SwitchingToTheCurrentViewStillRedrawsEverything) {
   window_->Paint();
   EXPECT_EQ(window_->GetCurrentView(), view);
   EXPECT_TRUE(view->IsVisible());
-  // The title and the two actions, all drawn again on the blanked screen.
-  EXPECT_EQ(imp_->cellsDrawn.back(), 19 + 13 + 4);
+  // Every cell the song view writes, drawn again on the blanked screen: the title, the view
+  // map, 22 rows of a label and eight empty cells, the status column's clip mark, buffer
+  // level and blank play time, and the note display's blanks.
+  EXPECT_EQ(imp_->cellsDrawn.back(), 18 + 12 + 22 * (2 + 8 * 2) + 4 + 4 + 5 + 8 * 3 * 2);
   window_->CloseProject();
 }

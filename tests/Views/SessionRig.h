@@ -65,21 +65,41 @@ public:
     return names;
   }
 
-  // Script steps, 60 ms apart: a tap of a key, a key held while another is tapped, a capture.
+  // Script steps, 60 ms apart (or the gap set): a tap of a key, a key held while another is
+  // tapped, a capture.
   SessionRig& Tap(const std::string& key, int times = 1) {
     for (int i = 0; i < times; i++) {
-      script_ += "+60 press " + key + "\n+60 release " + key + "\n";
+      Press(key);
+      Release(key);
     }
     return *this;
   }
   SessionRig& Chord(const std::string& held, const std::string& key) {
-    script_ += "+60 press " + held + "\n";
+    Press(held);
     Tap(key);
-    script_ += "+60 release " + held + "\n";
+    Release(held);
+    return *this;
+  }
+  SessionRig& Press(const std::string& key) {
+    script_ += Next(gap_) + " press " + key + "\n";
+    return *this;
+  }
+  SessionRig& Release(const std::string& key) {
+    script_ += Next(gap_) + " release " + key + "\n";
+    return *this;
+  }
+  // Milliseconds between two key steps; well below the key-repeat delay.
+  SessionRig& SetGap(int milliseconds) {
+    gap_ = milliseconds;
+    return *this;
+  }
+  // A pause before the next step, as a user waiting.
+  SessionRig& Wait(int milliseconds) {
+    wait_ += milliseconds;
     return *this;
   }
   SessionRig& Capture(const std::string& name) {
-    script_ += "+100 capture " + name + "\n";
+    script_ += Next(100) + " capture " + name + "\n";
     return *this;
   }
 
@@ -113,5 +133,14 @@ public:
 private:
   std::string folder_;
   std::string root_;
+  // The time of the next step: the gap after the previous one, and any wait asked for.
+  std::string Next(int gap) {
+    const int time = gap + wait_;
+    wait_ = 0;
+    return "+" + std::to_string(time);
+  }
+
   std::string script_;
+  int gap_ = 60;
+  int wait_ = 0;
 };

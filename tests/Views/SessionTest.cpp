@@ -86,7 +86,9 @@ TEST(SessionTest, ASpelledNameMakesTheProjectAndItsSamplesFolderAndOpensIt) {
       .Tap("RIGHT")
       .Tap("A")
       .Capture("opened")
-      // "Close Project" brings the selection back, listing the new project.
+      // "Close Project" in the project view (R+UP) brings the selection back, listing the
+      // new project.
+      .Chord("RSHOULDER", "UP")
       .Tap("A")
       .Capture("closed");
   ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
@@ -121,7 +123,7 @@ TEST(SessionTest, RegenNamesTheProjectWithAnAdjectiveAndANoun) {
   EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return std::isalpha(c); }))
       << name;
   EXPECT_TRUE(SessionRig::IsDir(session.Root() + "/" + folder + "/samples"));
-  EXPECT_EQ(session.Screen("opened")[0], ("Project " + folder).append(32 - folder.size(), ' '));
+  EXPECT_EQ(session.Screen("opened")[0], ("Song - " + folder).append(33 - folder.size(), ' '));
 }
 
 TEST(SessionTest, CancelMakesNothingAndOkOnAnUntouchedNameMakesMofu) {
@@ -145,7 +147,7 @@ TEST(SessionTest, CancelMakesNothingAndOkOnAnUntouchedNameMakesMofu) {
   EXPECT_EQ(cancelled[4].substr(0, 10), "      Old ");
   EXPECT_EQ(cancelled[24], "          Load     New    Exit          ");
   EXPECT_EQ(session.List(), (std::vector<std::string>{"mofu_", "mofu_Old"}));
-  EXPECT_EQ(session.Screen("opened")[0].substr(0, 14), "Project mofu_ ");
+  EXPECT_EQ(session.Screen("opened")[0].substr(0, 13), "Song - mofu_ ");
 }
 
 TEST(SessionTest, AFolderThatCannotBeCreatedIsShownAndTheSelectionStays) {
@@ -210,7 +212,7 @@ TEST(SessionTest, AProjectThatCannotBeReadShowsWhyAndStaysAsItWas) {
   const std::vector<std::string> back = session.Screen("back");
   EXPECT_EQ(back[4].substr(0, 12), "      Broken");
   EXPECT_EQ(back[5].substr(0, 10), "      Good");
-  EXPECT_EQ(session.Screen("opened")[0].substr(0, 18), "Project mofu_Good ");
+  EXPECT_EQ(session.Screen("opened")[0].substr(0, 17), "Song - mofu_Good ");
   // The folder is as it was: nothing written, nothing removed.
   EXPECT_EQ(session.List("mofu_Broken"), (std::vector<std::string>{"mofusav.dat", "samples"}));
   EXPECT_EQ(session.List("mofu_Broken/mofusav.dat"), std::vector<std::string>{});
@@ -222,11 +224,13 @@ TEST(SessionTest, ClosingAProjectReopensTheSelectionWhereItWasLoaded) {
   session.MakeDir("Drafts/mofu_First");
   session.MakeDir("Drafts/mofu_Second");
   session.MakeDir("mofu_Top");
-  // DOWN to [Drafts], A enters it; DOWN twice to Second, A opens it; "Close Project".
+  // DOWN to [Drafts], A enters it; DOWN twice to Second, A opens it; "Close Project" in the
+  // project view.
   session.Tap("DOWN")
       .Tap("A")
       .Tap("DOWN", 2)
       .Tap("A")
+      .Chord("RSHOULDER", "UP")
       .Tap("A")
       .Capture("reopened")
       // ".." goes back up to the root.

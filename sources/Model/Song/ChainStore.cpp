@@ -5,7 +5,11 @@
 
 namespace {
 constexpr int kCells = CHAIN_COUNT * STEPS_PER_BLOCK;
+
+bool InStore(int chain, int row) {
+  return chain >= 0 && chain < CHAIN_COUNT && row >= 0 && row < STEPS_PER_BLOCK;
 }
+} // namespace
 
 ChainStore::ChainStore() {
   data = static_cast<unsigned char*>(SYS_MALLOC(kCells));
@@ -40,5 +44,35 @@ void ChainStore::SetUsed(int chain) {
 void ChainStore::ClearAllocation() {
   for (bool& flag : used) {
     flag = false;
+  }
+}
+
+unsigned char ChainStore::GetPhrase(int chain, int row) const {
+  return InStore(chain, row) ? data[chain * STEPS_PER_BLOCK + row] : EMPTY_VALUE;
+}
+
+void ChainStore::SetPhrase(int chain, int row, unsigned char phrase) {
+  if (InStore(chain, row)) {
+    data[chain * STEPS_PER_BLOCK + row] = phrase;
+  }
+}
+
+unsigned char ChainStore::GetTranspose(int chain, int row) const {
+  return InStore(chain, row) ? transpose[chain * STEPS_PER_BLOCK + row] : 0;
+}
+
+void ChainStore::SetTranspose(int chain, int row, unsigned char value) {
+  if (InStore(chain, row)) {
+    transpose[chain * STEPS_PER_BLOCK + row] = value;
+  }
+}
+
+void ChainStore::Copy(int from, int to) {
+  if (!InStore(from, 0) || !InStore(to, 0) || from == to) {
+    return;
+  }
+  for (int row = 0; row < STEPS_PER_BLOCK; row++) {
+    data[to * STEPS_PER_BLOCK + row] = data[from * STEPS_PER_BLOCK + row];
+    transpose[to * STEPS_PER_BLOCK + row] = transpose[from * STEPS_PER_BLOCK + row];
   }
 }

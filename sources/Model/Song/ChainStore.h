@@ -19,6 +19,15 @@ public:
   void ClearAllocation();
   bool IsUsed(int chain) const { return used[chain]; }
 
+  // Row r of chain c through bounds: chains and rows outside the store read as empty (phrase
+  // EMPTY_VALUE, transposition 0) and are never written.
+  unsigned char GetPhrase(int chain, int row) const;
+  void SetPhrase(int chain, int row, unsigned char phrase);
+  unsigned char GetTranspose(int chain, int row) const;
+  void SetTranspose(int chain, int row, unsigned char value);
+  // Chain to's 16 rows become a copy of chain from's.
+  void Copy(int from, int to);
+
   // Chain c, row r at c × 16 + r: a phrase number or EMPTY_VALUE.
   unsigned char* data;
   // Same indexing: added to the notes of the row's phrase modulo 256; 0 means none.

@@ -30,6 +30,22 @@ Song::~Song() {
   delete phrase;
 }
 
+namespace {
+bool InGrid(int row, int channel) {
+  return row >= 0 && row < SONG_ROW_COUNT && channel >= 0 && channel < SONG_CHANNEL_COUNT;
+}
+} // namespace
+
+unsigned char Song::GetCell(int row, int channel) const {
+  return InGrid(row, channel) ? data[row * SONG_CHANNEL_COUNT + channel] : EMPTY_VALUE;
+}
+
+void Song::SetCell(int row, int channel, unsigned char chain) {
+  if (InGrid(row, channel)) {
+    data[row * SONG_CHANNEL_COUNT + channel] = chain;
+  }
+}
+
 void Song::SaveContent(tinyxml2::XMLElement* element) {
   SaveBlock(element, "SONG", data, kGridSize);
   SaveBlock(element, "CHAINS", chain->data, kBlockCells);

@@ -14,6 +14,9 @@ public:
 
   // Cell (row, channel) at row × 8 + channel: a chain number or EMPTY_VALUE.
   unsigned char* data;
+  // The same through bounds: cells outside the grid read as empty and are never written.
+  unsigned char GetCell(int row, int channel) const;
+  void SetCell(int row, int channel, unsigned char chain);
   ChainStore* chain;
   PhraseStore* phrase;
 

@@ -27,6 +27,8 @@ public:
 
   int GetX() const { return position_.x; }
   int GetY() const { return position_.y; }
+  // For a field that follows a cursor, such as the phrase view's parameter editor.
+  void SetPosition(ScreenPoint position) { position_ = position; }
   void SetFocus() { focus_ = true; }
   void ClearFocus() { focus_ = false; }
   bool HasFocus() const { return focus_; }

@@ -1,0 +1,99 @@
+// For the sessions of the song, chain and phrase views: project folders written in code into
+// the session's root (a song through the model's own API, saved as the program saves), the
+// keys of a session in a short notation, and what a capture shows at a place. Tests only.
+#pragma once
+
+#include "Model/Persistency/PersistencyService.h"
+#include "Model/Project/Project.h"
+#include "ProjectFixtures.h"
+#include "SessionRig.h"
+#include "System/FileSystem/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace edit {
+
+using SongSetup = std::function<void(fixtures::SongWriter& song, Project& project)>;
+
+// root/mofu_<name>: a samples folder with the sample files, and a save file holding what the
+// setup writes (none without a setup, as a new project).
+inline void MakeProject(SessionRig& session, const std::string& name, const SongSetup& setup,
+                        const std::vector<fixtures::SampleFile>& samples = {}) {
+  const std::string folder = session.Root() + "/mofu_" + name;
+  ASSERT_TRUE(fixtures::WriteProjectFolder(folder, samples));
+  if (!setup) {
+    return;
+  }
+  std::unique_ptr<Project> project = fixtures::OpenProject(folder);
+  ASSERT_NE(project, nullptr);
+  fixtures::SongWriter writer(*project);
+  setup(writer, *project);
+  ASSERT_TRUE(PersistencyService::GetInstance()->Save(Path(folder + "/mofusav.dat")).Succeeded());
+  fixtures::CloseProject(project);
+}
+
+// The console key of a short name: L and R are the shoulders.
+inline std::string KeyName(const std::string& name) {
+  if (name == "L") {
+    return "LSHOULDER";
+  }
+  if (name == "R") {
+    return "RSHOULDER";
+  }
+  return name;
+}
+
+// Plays keys written as words: "DOWN" taps DOWN, "A+RIGHT" holds A while RIGHT is tapped,
+// "B+L+A" holds B and L while A is tapped, and "*n" after a word plays it n times
+// ("DOWN*3").
+inline void Keys(SessionRig& session, const std::string& keys) {
+  std::istringstream words(keys);
+  for (std::string word; words >> word;) {
+    int times = 1;
+    const size_t star = word.find('*');
+    if (star != std::string::npos) {
+      times = std::stoi(word.substr(star + 1));
+      word.erase(star);
+    }
+    std::vector<std::string> parts;
+    std::istringstream plus(word);
+    for (std::string part; std::getline(plus, part, '+');) {
+      parts.push_back(KeyName(part));
+    }
+    for (int i = 0; i < times; i++) {
+      for (size_t held = 0; held + 1 < parts.size(); held++) {
+        session.Press(parts[held]);
+      }
+      session.Tap(parts.back());
+      for (size_t held = parts.size() - 1; held-- > 0;) {
+        session.Release(parts[held]);
+      }
+    }
+  }
+}
+
+// The text of a capture's cells x .. x + width - 1 on a row, and their colour marks.
+inline std::string Text(const SessionRig& session, const std::string& capture, int x, int y,
+                        int width) {
+  const std::vector<std::string> screen = session.Screen(capture);
+  if (y < 0 || static_cast<size_t>(y) >= screen.size()) {
+    return std::string();
+  }
+  return screen[static_cast<size_t>(y)].substr(static_cast<size_t>(x), static_cast<size_t>(width));
+}
+
+inline std::string Colors(const SessionRig& session, const std::string& capture, int x, int y,
+                          int width) {
+  std::istringstream in(session.Read(capture + ".txt"));
+  std::string line;
+  for (int i = 0; i <= 30 + y && std::getline(in, line); i++) {
+  }
+  return line.substr(static_cast<size_t>(x), static_cast<size_t>(width));
+}
+
+} // namespace edit
