@@ -5,13 +5,15 @@
 #include "Platform/DINGOOAudioDriver.h"
 
 DINGOOAudio::DINGOOAudio(const AudioSettings& settings)
-    : Audio(settings), startupSettings_(settings) {}
+    : Audio(settings) {}
 
 void DINGOOAudio::Init() {
   if (driver_ != nullptr) {
     return;
   }
-  driver_ = new DINGOOAudioDriver(startupSettings_);
+  // The settings after the configuration ("AUDIODEVICE", "AUDIOBUFFERSIZE",
+  // "AUDIOPREBUFFERCOUNT") was applied.
+  driver_ = new DINGOOAudioDriver(GetAudioSettings());
   Insert(new AudioOutDriver(driver_));
 }
 

@@ -20,5 +20,4 @@ private:
   // Owned by the output that wraps it.
   DINGOOAudioDriver* driver_ = nullptr;
   // The start-up settings, which the driver is built with.
-  AudioSettings startupSettings_;
 };

@@ -10,6 +10,7 @@
 #include "Platform/SDLProcessFactory.h"
 #include "Platform/SDLTimerService.h"
 #include "Platform/ScriptTimerService.h"
+#include "Foundation/Version.h"
 #include "System/Config.h"
 #include "System/Console/FileLogger.h"
 #include "System/Console/Trace.h"
@@ -19,11 +20,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 void QZSDLSystem::PostQuitMessage() {
   quitRequested_ = true;
   SDLEventManager::GetInstance()->PostQuitMessage();
 }
+
+namespace {
+
+// The lines logged before the log file is open (the configuration's): kept, then written to
+// the log file, or to standard output when it cannot be opened.
+class EarlyLogger : public Trace::Logger {
+public:
+  void AddLine(const char* line) override { lines_.emplace_back(line); }
+  void HandTo(Trace::Logger* logger) {
+    for (const std::string& line : lines_) {
+      if (logger != nullptr) {
+        logger->AddLine(line.c_str());
+      } else {
+        std::printf("%s (logger uninit)\n", line.c_str());
+      }
+    }
+    std::fflush(stdout);
+    lines_.clear();
+  }
+
+private:
+  std::vector<std::string> lines_;
+};
+
+} // namespace
 
 bool QZSDLSystem::Boot(int argc, char** argv) {
   System::Install(new QZSDLSystem());
@@ -31,6 +59,8 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   Path::SetAlias("bin", ".");
   Path::SetAlias("root", ".");
 
+  EarlyLogger early;
+  Trace::Logger* previous = Trace::GetInstance()->SetLogger(&early);
   Config* config = Config::GetInstance();
   config->ProcessArguments(argc, argv);
 
@@ -41,8 +71,10 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   } else {
     delete fileLogger;
     fileLogger = nullptr;
+    Trace::GetInstance()->SetLogger(previous);
   }
-  Trace::Log("SYSTEM", "Velmora starting");
+  early.HandTo(fileLogger);
+  Trace::Log("SYSTEM", "%s starting", Version::kText);
 
   I_GUIWindowFactory::Install(new GUIFactory());
   // A scripted session runs its timers on the script's clock, on the main thread.
@@ -107,12 +139,14 @@ void QZSDLSystem::MapDefaultKeys(EventManager& events) {
   events.MapKey("up", KEY_UP);
 }
 
-void QZSDLSystem::MainLoop() {
+int QZSDLSystem::MainLoop() {
   if (eventManager_ == nullptr) {
-    return;
+    return 0;
   }
   eventManager_->MapConfigKeys();
   eventManager_->MainLoop();
+  auto* sdlEvents = dynamic_cast<SDLEventManager*>(eventManager_);
+  return sdlEvents != nullptr && sdlEvents->ScriptFailed() ? kExitScriptFailed : 0;
 }
 
 void QZSDLSystem::Shutdown() {

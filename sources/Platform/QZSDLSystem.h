@@ -13,11 +13,16 @@ class EventManager;
 
 class QZSDLSystem : public UnixSystem {
 public:
+  // Exit statuses of the program beyond 0 (done), 1 (could not start) and 2 (command line).
+  static constexpr int kExitScriptFailed = 3;
+
   void PostQuitMessage() override;
 
   // False when SDL could not be initialised; the reason is on standard error and in the log.
   static bool Boot(int argc, char** argv);
-  static void MainLoop();
+  // Runs the event loop until the program quits; the program's exit status: 0, or
+  // kExitScriptFailed when a scripted session went wrong.
+  static int MainLoop();
   static void Shutdown();
 
   // The console keys at start-up: A "left ctrl" and B "left alt" (swapped when "INVERT" is

@@ -39,9 +39,19 @@ bool SDLAudioDriver::InitDriver() {
   SDL_zero(obtained);
   // No changes allowed: SDL converts if the hardware wants another format, so the handler
   // always deals in 44100 Hz 16-bit stereo.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, 0);
+  // The names "AUDIODEVICE" can take.
+  const int devices = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < devices; i++) {
+    const char* name = SDL_GetAudioDeviceName(i, 0);
+    Trace::Log("AUDIO", "Playback device %d: %s", i, name != nullptr ? name : "(unnamed)");
+  }
+  // "AUDIODEVICE" names one of SDL's playback devices; empty, the system's default.
+  const char* deviceName =
+      settings_.audioDevice.empty() ? nullptr : settings_.audioDevice.c_str();
+  device_ = SDL_OpenAudioDevice(deviceName, 0, &desired, &obtained, 0);
   if (device_ == 0) {
-    Trace::Error("Couldn't open sdl audio: %s\n", SDL_GetError());
+    Trace::Error("Couldn't open sdl audio device %s: %s",
+                 deviceName != nullptr ? deviceName : "(default)", SDL_GetError());
     if (subsystemStarted_) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       subsystemStarted_ = false;
@@ -64,6 +74,15 @@ bool SDLAudioDriver::InitDriver() {
                                       ~static_cast<uintptr_t>(3));
   std::memset(silence_, 0, blockSize_);
   Trace::Log("AUDIO", "%s successfully opened with %d samples", driverName, blockSize_ / 4);
+  Trace::Log("AUDIO", "Opened device %s of driver %s: %d Hz, %d channels, %d frames per block",
+             deviceName != nullptr ? deviceName : "(default)", driverName, obtained.freq,
+             obtained.channels, blockSize_ / 4);
+  // A tick reaches the speaker after the silent blocks queued ahead and the device's block.
+  const int frames = blockSize_ / 4;
+  const int latency =
+      obtained.freq > 0 ? (settings_.preBufferCount + 1) * frames * 1000 / obtained.freq : 0;
+  Trace::Log("AUDIO", "Latency about %d ms: %d blocks of %d frames queued ahead", latency,
+             settings_.preBufferCount, frames);
   return true;
 }
 

@@ -302,6 +302,7 @@ void SDLEventManager::RunScript() {
   if (!script_->Load(scriptPath, error)) {
     Trace::Error("Script %s %s", scriptPath, error.c_str());
     std::fprintf(stderr, "mofu: script %s %s\n", scriptPath, error.c_str());
+    scriptFailed_ = true;
     return;
   }
   Trace::Log("SCRIPT", "Playing %s, %d steps", scriptPath,
@@ -362,6 +363,8 @@ void SDLEventManager::RunScript() {
     }
     if (now - endTime > kScriptQuitGrace) {
       Trace::Error("Script ended and the program did not quit; quitting");
+      std::fprintf(stderr, "mofu: the program did not quit after the script's last step\n");
+      scriptFailed_ = true;
       PostQuitMessage();
       break;
     }
@@ -387,6 +390,9 @@ void SDLEventManager::RunScriptStep() {
                path.c_str());
     if (path.empty()) {
       Trace::Error("Script line %d: %s has no source", step.line, step.argument.c_str());
+      std::fprintf(stderr, "mofu: script line %d: %s has no source\n", step.line,
+                   step.argument.c_str());
+      scriptFailed_ = true;
       break;
     }
     // Keyboard keys go through SDL's queue like real ones, so the whole input path runs.
@@ -408,6 +414,8 @@ void SDLEventManager::RunScriptStep() {
     Channel* channel = ControllerService::GetInstance()->GetChannel(path);
     if (channel == nullptr) {
       Trace::Error("Script line %d: no channel %s", step.line, path.c_str());
+      std::fprintf(stderr, "mofu: script line %d: no channel %s\n", step.line, path.c_str());
+      scriptFailed_ = true;
       break;
     }
     channel->SetValue(pressed ? 1.0f : 0.0f, true);
@@ -435,6 +443,9 @@ void SDLEventManager::RunScriptStep() {
       Trace::Log("SCRIPT", "Captured %s and %s", text.c_str(), picture.c_str());
     } else {
       Trace::Error("Script line %d: could not capture %s", step.line, step.argument.c_str());
+      std::fprintf(stderr, "mofu: script line %d: could not capture %s\n", step.line,
+                   step.argument.c_str());
+      scriptFailed_ = true;
     }
     break;
   }

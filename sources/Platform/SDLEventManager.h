@@ -68,6 +68,9 @@ public:
   static Uint32 PostedEventType() { return postedEventType_; }
 
   bool IsQuitRequested() const { return quitRequested_; }
+  // Whether a scripted session went wrong: its script could not be read, a step named no
+  // input, a capture could not be written, or the program did not quit after the last step.
+  bool ScriptFailed() const { return scriptFailed_; }
   KeyboardControllerSource* GetKeyboard() const { return keyboard_.get(); }
 
 private:
@@ -93,6 +96,7 @@ private:
   bool dumpEvents_ = false;
   SDLGUIWindowImp* windowImp_ = nullptr;
   std::unique_ptr<TestScript> script_;
+  bool scriptFailed_ = false;
   // The scripted session's clock, when the timer service installed is the script's.
   ScriptTimerService* scriptTimers_ = nullptr;
   // The loop sleeps on the wake semaphore instead of SDL's wait.

@@ -1,12 +1,12 @@
 #include "Views/NullView.h"
 
-#include "System/Version.h"
+#include "Foundation/Version.h"
 #include "UI/GUITypes.h"
 
 NullView::NullView(I_ViewWindow& window) : View(window, nullptr) {}
 
 std::string NullView::Banner() {
-  return std::string(Version::kName) + " " + Version::kVersion + " build " + Version::kBuild;
+  return Version::kText;
 }
 
 void NullView::DrawView() {

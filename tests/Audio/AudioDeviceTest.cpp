@@ -274,4 +274,51 @@ TEST_F(AudioDeviceTest, AFailingDeviceLeavesTheGraphUnattached) {
   PlayerMixer::GetInstance()->Close();
 }
 
+// The configuration reaches the device: "AUDIODEVICE" chooses it (a name SDL does not know
+// fails the output, with the name in the log line; SDL's own name of the default device
+// opens it), "AUDIOBUFFERSIZE" and "AUDIOPREBUFFERCOUNT" set its block and the silence queued
+// ahead; what was obtained is logged with the latency it gives.
+TEST_F(AudioDeviceTest, TheConfiguredDeviceAndBuffersAreTheOnesOpened) {
+  struct Case {
+    const char* device;
+    const char* bufferSize;
+    const char* preBuffers;
+    bool opens;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no such device", "1024", "8", false,
+       {"[*ERROR*] Couldn't open sdl audio device no such device: No such device"}},
+      {"System audio output device", "1024", "8", true,
+       {"[AUDIO] Opened device System audio output device of driver dummy: 44100 Hz, 2 "
+        "channels, 1024 frames per block",
+        "[AUDIO] Latency about 208 ms: 8 blocks of 1024 frames queued ahead"}},
+      {"", "256", "2", true,
+       {"[AUDIO] Opened device (default) of driver dummy: 44100 Hz, 2 channels, 256 frames "
+        "per block",
+        "[AUDIO] Latency about 17 ms: 2 blocks of 256 frames queued ahead"}},
+  };
+  // The dummy driver knows one device by name (the disk driver takes any name for a file).
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    TraceCapture trace;
+    SetConfig("AUDIODEVICE", c.device);
+    SetConfig("AUDIOBUFFERSIZE", c.bufferSize);
+    SetConfig("AUDIOPREBUFFERCOUNT", c.preBuffers);
+    DINGOOAudio chosen(AudioSettings{"", "", 1024, 8});
+    chosen.Init();
+    Audio::Install(&chosen);
+    EXPECT_EQ(PlayerMixer::GetInstance()->Init(nullptr), c.opens);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(trace.Contains(line)) << line;
+    }
+    PlayerMixer::GetInstance()->Close();
+    Audio::Install(audio);
+  }
+  SetConfig("AUDIODEVICE", "");
+  SetConfig("AUDIOBUFFERSIZE", "1024");
+  SetConfig("AUDIOPREBUFFERCOUNT", "8");
+}
+
 } // namespace

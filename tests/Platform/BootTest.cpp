@@ -1,4 +1,6 @@
 // Runs the real program in a scratch folder and reads what it logged.
+#include "Foundation/Version.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,13 +60,14 @@ TEST_F(BootFixture, NormalStartLogsToTheFileBesideTheProgram) {
   Outcome run = RunMofu(folder, "");
   EXPECT_EQ(run.status, 0) << run.out;
   std::string log = ReadFile(folder + "/mofu.log");
-  EXPECT_NE(log.find("[SYSTEM] Velmora starting\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[CONFIG] Got value for ROOTFOLDER=/tmp\n"), std::string::npos) << log;
-  // The configuration is read before the log file exists, so its first lines are on stdout.
-  EXPECT_NE(run.out.find("[CONFIG] Got config path=./config.xml (logger uninit)"),
+  EXPECT_NE(log.find(std::string("[SYSTEM] ") + Version::kText + " starting\n"),
             std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find("Velmora starting"), std::string::npos) << run.out;
+      << log;
+  // The configuration is read before the log file is open: its lines reach the file all the
+  // same, and nothing is printed.
+  EXPECT_NE(log.find("[CONFIG] Got value for ROOTFOLDER=/tmp\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[CONFIG] Got config path=./config.xml\n"), std::string::npos) << log;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(BootFixture, UnwritableLogFileSendsEveryLineToStandardOutput) {
@@ -73,7 +76,11 @@ TEST_F(BootFixture, UnwritableLogFileSendsEveryLineToStandardOutput) {
   ASSERT_EQ(mkdir((folder + "/mofu.log").c_str(), 0700), 0);
   Outcome run = RunMofu(folder, "");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("[SYSTEM] Velmora starting (logger uninit)"), std::string::npos)
+  EXPECT_NE(run.out.find("[CONFIG] Got config path=./config.xml (logger uninit)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(std::string("[SYSTEM] ") + Version::kText + " starting (logger uninit)"),
+            std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("[SYSTEM] Shutting down (logger uninit)"), std::string::npos)
       << run.out;
@@ -85,6 +92,69 @@ TEST_F(BootFixture, WithoutAVideoDeviceTheProgramSaysSoAndFails) {
   EXPECT_NE(run.out.find("mofu: could not initialise SDL"), std::string::npos) << run.out;
   EXPECT_NE(ReadFile(folder + "/mofu.log").find("[*ERROR*] Could not initialise SDL"),
             std::string::npos);
+}
+
+// The command line keeps the tools' conventions; KEY=value arguments stay configuration keys.
+TEST_F(BootFixture, TheCommandLineKeepsTheToolsConventions) {
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string firstLine; // of the output, both streams together
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: mofu [OPTION]... [KEY=VALUE]..."},
+      {"-h", 0, "Usage: mofu [OPTION]... [KEY=VALUE]..."},
+      {"--version", 0, std::string("mofu (Velmora) ") + Version::kNumber},
+      {"--frobnicate", 2, "mofu: unknown option '--frobnicate'"},
+      {"--version=2", 2, "mofu: option '--version' takes no value"},
+      {"--root", 2, "mofu: option '--root' needs a value"},
+      {"stray", 2, "mofu: unexpected argument 'stray'"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = RunMofu(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.out;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.arguments;
+  }
+  // --root DIR, --root=DIR and ROOTFOLDER=DIR set the same key.
+  for (const char* arguments : {"--root /tmp/a", "--root=/tmp/a", "ROOTFOLDER=/tmp/a"}) {
+    Outcome run = RunMofu(folder, arguments);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.out;
+    EXPECT_NE(ReadFile(folder + "/mofu.log").find("ROOTFOLDER=/tmp/a"), std::string::npos)
+        << arguments;
+  }
+}
+
+// A scripted session that goes wrong ends with exit status 3 and says why on standard error,
+// so that test scripts and CI catch it.
+TEST_F(BootFixture, AScriptThatGoesWrongEndsWithItsOwnExitStatus) {
+  struct Case {
+    const char* name;
+    std::string script; // written as bad.script; empty: no such file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", "", "mofu: script bad.script"},
+      {"unreadable line", "100 frobnicate A\n", "mofu: script bad.script"},
+      {"capture nowhere", "100 capture /nonexistent/folder/shot\n",
+       "mofu: script line 1: could not capture /nonexistent/folder/shot"},
+      {"a folder", "folder", "mofu: script bad.script"},
+  };
+  for (const Case& c : cases) {
+    std::remove((folder + "/bad.script").c_str());
+    rmdir((folder + "/bad.script").c_str());
+    if (c.script == "folder") {
+      ASSERT_EQ(mkdir((folder + "/bad.script").c_str(), 0700), 0);
+    } else if (!c.script.empty()) {
+      std::ofstream(folder + "/bad.script") << c.script;
+    }
+    Outcome run = RunMofu(folder, "SCRIPT=bad.script");
+    EXPECT_EQ(run.status, 3) << c.name << ": " << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+  }
+  // A script that runs to its end is a success.
+  std::ofstream(folder + "/good.script") << "100 press A\n200 release A\n";
+  Outcome run = RunMofu(folder, "SCRIPT=good.script");
+  EXPECT_EQ(run.status, 0) << run.out;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The real program driven by test scripts under the dummy video driver: key presses travel
 // from SDL's queue to the window, the screen is captured, closing the window ends it.
+#include "Foundation/Version.h"
 #include "PngRead.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,10 @@ TEST_F(ProgramTest, ScriptedKeysReachTheWindowAndTheScreenIsCaptured) {
   }
   ASSERT_EQ(lines.size(), 60u);
   EXPECT_EQ(lines[3], "     [..]" + std::string(31, ' '));
-  EXPECT_EQ(lines[28], std::string(10, ' ') + "Velmora 1.3 build 08" + std::string(10, ' '));
+  // The banner, the program's name and version, centred on the 40 columns.
+  const std::string banner = Version::kText;
+  const size_t left = (40 - banner.size()) / 2;
+  EXPECT_EQ(lines[28], std::string(left, ' ') + banner + std::string(40 - left - banner.size(), ' '));
   // The frame in colour 3, inverted.
   EXPECT_EQ(lines[30].substr(2, 36), std::string(36, 'd'));
   int width, height;
@@ -132,7 +136,7 @@ TEST_F(ProgramTest, WithoutDumpEventKeysAreNotLogged) {
 
 TEST_F(ProgramTest, ABadScriptEndsTheProgramWithItsLine) {
   Write("script.txt", "0 press A\n10 jump B\n");
-  EXPECT_EQ(Run("SCRIPT=script.txt"), 0);
+  EXPECT_EQ(Run("SCRIPT=script.txt"), 3);
   EXPECT_NE(Read("output.txt").find("line 2: unknown action \"jump\""), std::string::npos)
       << Read("output.txt");
 }
