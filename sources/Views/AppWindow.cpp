@@ -12,8 +12,10 @@
 #include "System/System.h"
 #include "UI/I_GUIWindowFactory.h"
 #include "UI/MessageBox.h"
+#include "Views/ChainView.h"
 #include "Views/NullView.h"
 #include "Views/OpenProjectView.h"
+#include "Views/PhraseView.h"
 #include "Views/PlaceholderView.h"
 #include "Views/PlayerNoticeRelay.h"
 #include "Views/SelectProjectDialog.h"
@@ -273,8 +275,8 @@ View* AppWindow::BuildProjectViews(const std::string& projectName) {
     projectViews_.push_back(std::move(view));
   };
   add(std::make_unique<SongView>(*this, context, projectName), {VIEW_SONG});
-  add(std::make_unique<PlaceholderView>(*this, context, VIEW_CHAIN), {VIEW_CHAIN});
-  add(std::make_unique<PlaceholderView>(*this, context, VIEW_PHRASE), {VIEW_PHRASE});
+  add(std::make_unique<ChainView>(*this, context), {VIEW_CHAIN});
+  add(std::make_unique<PhraseView>(*this, context), {VIEW_PHRASE});
   add(std::make_unique<OpenProjectView>(*this, context, projectName), {VIEW_PROJECT});
   add(std::make_unique<PlaceholderView>(*this, context, VIEW_INSTRUMENT), {VIEW_INSTRUMENT});
   add(std::make_unique<PlaceholderView>(*this, context, VIEW_TABLE), {VIEW_TABLE, VIEW_TABLE2});

@@ -28,12 +28,6 @@ std::string PlaceholderView::Title() const {
                   name);
     break;
   }
-  case VIEW_CHAIN:
-    std::snprintf(text, sizeof(text), "Chain %2.2x", static_cast<unsigned>(context.currentChain));
-    break;
-  case VIEW_PHRASE:
-    std::snprintf(text, sizeof(text), "Phrase %2.2x", static_cast<unsigned>(context.currentPhrase));
-    break;
   case VIEW_TABLE:
   case VIEW_TABLE2:
     std::snprintf(text, sizeof(text), "Table %2.2X", static_cast<unsigned>(context.currentTable));
@@ -63,16 +57,6 @@ void PlaceholderView::ProcessButtonMask(ButtonMask mask, bool pressed) {
       SwitchView(VIEW_PHRASE);
     } else if (Has(mask, BUTTON_R | BUTTON_DOWN)) {
       SwitchView(VIEW_TABLE2);
-    }
-    break;
-  case VIEW_CHAIN:
-    if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
-      SwitchView(VIEW_SONG);
-    }
-    break;
-  case VIEW_PHRASE:
-    if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
-      SwitchView(VIEW_CHAIN);
     }
     break;
   case VIEW_TABLE:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,62 @@ inline std::string Colors(const SessionRig& session, const std::string& capture,
   for (int i = 0; i <= 30 + y && std::getline(in, line); i++) {
   }
   return line.substr(static_cast<size_t>(x), static_cast<size_t>(width));
+}
+
+// What a capture shows at a place: text, and when given the colour marks of the same cells.
+struct Shown {
+  std::string capture;
+  int x;
+  int y;
+  std::string text;
+  std::string colors = "";
+};
+
+// A session on a project written by the setup: the project is opened, then each step's keys
+// are played and a capture taken under the step's name; the captures show what is listed.
+struct Case {
+  const char* name;
+  SongSetup setup;
+  std::vector<std::pair<std::string, std::string>> steps;
+  std::vector<Shown> shown;
+};
+
+inline void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+inline std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// A short saw, the one sample of the projects the cases write.
+inline std::vector<fixtures::SampleFile> OneSample() {
+  return {fixtures::SampleFile{"saw.wav", fixtures::Saw(4410, 100), 1, 44100, 16}};
+}
+
+// The case's session on the project "mofu_Edit", the one project of the root (the second
+// entry of the selection), which the session opens first.
+inline void Run(const Case& c) {
+  SessionRig session;
+  session.SetGap(30);
+  MakeProject(session, "Edit", c.setup, OneSample());
+  Keys(session, "DOWN A");
+  for (const auto& step : c.steps) {
+    Keys(session, step.first);
+    session.Capture(step.second);
+  }
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  for (const Shown& shown : c.shown) {
+    SCOPED_TRACE(shown.capture + " at " + std::to_string(shown.x) + "," + std::to_string(shown.y));
+    EXPECT_EQ(Text(session, shown.capture, shown.x, shown.y, static_cast<int>(shown.text.size())),
+              shown.text)
+        << session.Read(shown.capture + ".txt");
+    if (!shown.colors.empty()) {
+      EXPECT_EQ(
+          Colors(session, shown.capture, shown.x, shown.y, static_cast<int>(shown.colors.size())),
+          shown.colors);
+    }
+  }
 }
 
 } // namespace edit

@@ -5,31 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What a capture shows at a cell: text, and optionally the colour marks of the same cells.
-struct Shown {
-  std::string capture;
-  int x;
-  int y;
-  std::string text;
-  std::string colors = "";
-};
-
-struct SongCase {
-  const char* name;
-  edit::SongSetup setup;
-  // Keys, then a capture named after the step: {"keys", "capture"} pairs.
-  std::vector<std::pair<std::string, std::string>> steps;
-  std::vector<Shown> shown;
-};
-
-// The screen row of song row r while the view shows rows from offset on, and the column of a
-// channel's cell.
+// The screen row of a grid row shown on screen row n, and the column of a channel's cell.
 constexpr int Y(int screenRow) {
   return 4 + screenRow;
 }
@@ -41,7 +22,7 @@ constexpr int End(int songRow) {
   return Y(songRow - 234);
 }
 
-const SongCase kCases[] = {
+const edit::Case kCases[] = {
     {"ADirectionOnEmptyCells",
      nullptr,
      {{"A+RIGHT DOWN A+LEFT DOWN", "cells"}},
@@ -117,47 +98,20 @@ const SongCase kCases[] = {
      [](fixtures::SongWriter& song, Project&) {
        song.Cell(0, 0, 5).ChainRow(5, 0, 3, 2).ChainRow(0, 0, 7);
      },
-     {{"B+L+A DOWN", "cloned"}},
-     // Chains 0 and 5 are used: the copy is chain 1.
-     {{"cloned", X(0), Y(0), "01"}}},
+     {{"B+L+A DOWN", "cloned"}, {"UP R+RIGHT", "copy"}},
+     // Chains 0 and 5 are used: the copy is chain 1, with the rows of chain 5.
+     {{"cloned", X(0), Y(0), "01"},
+      {"copy", 0, 0, "Chain 01"},
+      {"copy", 10, Y(0), "03 02"},
+      {"copy", 10, Y(1), "-- 00"}}},
 };
 
-// The case's name in test listings.
-void PrintTo(const SongCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class SongViewSession : public ::testing::TestWithParam<SongCase> {};
+class SongViewSession : public ::testing::TestWithParam<edit::Case> {};
 
 } // namespace
 
 TEST_P(SongViewSession, Shows) {
-  const SongCase& c = GetParam();
-  SessionRig session;
-  session.SetGap(30);
-  edit::MakeProject(session, "Edit", c.setup);
-  // The one project of the root is the second entry.
-  edit::Keys(session, "DOWN A");
-  for (const auto& step : c.steps) {
-    edit::Keys(session, step.first);
-    session.Capture(step.second);
-  }
-  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
-  for (const Shown& shown : c.shown) {
-    SCOPED_TRACE(shown.capture + " at " + std::to_string(shown.x) + "," + std::to_string(shown.y));
-    EXPECT_EQ(
-        edit::Text(session, shown.capture, shown.x, shown.y, static_cast<int>(shown.text.size())),
-        shown.text)
-        << session.Read(shown.capture + ".txt");
-    if (!shown.colors.empty()) {
-      EXPECT_EQ(edit::Colors(session, shown.capture, shown.x, shown.y,
-                             static_cast<int>(shown.colors.size())),
-                shown.colors);
-    }
-  }
+  edit::Run(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SongViewSession, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SongCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SongViewSession, ::testing::ValuesIn(kCases), edit::CaseName);
