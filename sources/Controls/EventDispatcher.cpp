@@ -98,9 +98,19 @@ void EventDispatcher::Update(Observable& subject, void* data) {
   }
   // The window is the main thread's: the presses are made there, from the keys held when
   // the event is handled, so a key released in between does not repeat once more.
-  if (!repeatPending_.exchange(true) && !EventPoster::PostToMainThread(*this, 0)) {
-    repeatPending_ = false;
-    SendRepeats();
+  if (!repeatPending_.exchange(true)) {
+    switch (EventPoster::PostToMainThread(*this, 0)) {
+    case EventPoster::POSTED:
+      break;
+    case EventPoster::NO_LOOP:
+      repeatPending_ = false;
+      SendRepeats();
+      break;
+    case EventPoster::NOT_QUEUED:
+      // Skipped, never sent from this thread: the next interval posts again.
+      repeatPending_ = false;
+      break;
+    }
   }
   timer_->SetPeriod(static_cast<float>(keyRepeat_));
 }

@@ -35,7 +35,8 @@ public:
   void SetWindow(I_WindowEventTarget* window) { window_ = window; }
   void Execute(uint32_t id, float value) override;
   // The timer's notification (timer thread): posts the repeat to the main thread, or sends
-  // it at once when no event loop runs (tests, tools), and sets the repeat interval.
+  // it at once when no event loop runs (tests, tools), and sets the repeat interval. A repeat
+  // the loop's queue does not take is skipped, not sent from the timer thread.
   void Update(Observable& subject, void* data) override;
   // The posted repeat (main thread): one press per held direction key, lowest index first.
   void OnPostedEvent(int32_t code) override;

@@ -46,9 +46,21 @@ void PlayerNoticeRelay::Update(Observable& subject, void* data) {
     tick_ = true;
     break;
   }
-  if (!posted_.exchange(true) && !EventPoster::PostToMainThread(*this, 0)) {
+  if (posted_.exchange(true)) {
+    return;
+  }
+  switch (EventPoster::PostToMainThread(*this, 0)) {
+  case EventPoster::POSTED:
+    break;
+  case EventPoster::NO_LOOP:
     posted_ = false;
     Deliver();
+    break;
+  case EventPoster::NOT_QUEUED:
+    // The notice stays pending: the next one posts again and delivers both, so this thread
+    // never draws.
+    posted_ = false;
+    break;
   }
 }
 

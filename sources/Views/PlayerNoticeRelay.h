@@ -9,7 +9,9 @@
 // at most one start, one tick and one stop, in the order that ends in the player's latest
 // state (stop, start, tick after a start; start, tick, stop after a stop). Views redraw from
 // the player's records, so a merged tick loses nothing they show. Without an event poster
-// (tests, tools) the relay delivers at once, on the notifying thread.
+// (tests, tools) the relay delivers at once, on the notifying thread; with one, nothing is
+// ever delivered on the notifying thread: a notice whose event the loop's queue did not take
+// stays pending and goes with the next notice's event.
 //
 // Main thread: construction, destruction and observers; Update on any thread.
 #pragma once

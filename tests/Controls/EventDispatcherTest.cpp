@@ -193,8 +193,11 @@ namespace {
 class QueuePoster : public EventPoster {
 public:
   bool Post(I_PostedEventTarget& target, int32_t code) override {
-    posted.push_back(&target);
     (void)code;
+    if (full) {
+      return false;
+    }
+    posted.push_back(&target);
     return true;
   }
   void RunLoop() {
@@ -205,6 +208,8 @@ public:
     }
   }
   std::vector<I_PostedEventTarget*> posted;
+  // The loop's queue takes nothing.
+  bool full = false;
 };
 
 } // namespace
@@ -231,5 +236,24 @@ TEST_F(EventDispatcherTest, RepeatsArePostedToTheLoopAndSentForTheKeysStillHeld)
   poster.RunLoop();
   EXPECT_EQ(Times(KEY_PRESSED, 2), (std::vector<int32_t>{0, 560}));
   EXPECT_EQ(window_.events.back().type, KEY_RELEASED);
+  EventPoster::Install(nullptr);
+}
+
+// A repeat that the loop's queue cannot take is never sent from the timer's thread: it is
+// skipped, and the next interval posts again.
+TEST_F(EventDispatcherTest, ARepeatTheLoopCannotTakeIsSkippedNotSentFromTheTimer) {
+  QueuePoster poster;
+  EventPoster::Install(&poster);
+  EventDispatcher& dispatcher = Make("500", "30");
+  dispatcher.Execute(FourCC("EVRT"), 1.0f);
+  poster.full = true;
+  Timer().AdvanceTo(530);
+  EXPECT_EQ(window_.events.size(), 1u);
+  EXPECT_TRUE(poster.posted.empty());
+  poster.full = false;
+  Timer().AdvanceTo(560);
+  ASSERT_EQ(poster.posted.size(), 1u);
+  poster.RunLoop();
+  EXPECT_EQ(Times(KEY_PRESSED, 2), (std::vector<int32_t>{0, 560}));
   EventPoster::Install(nullptr);
 }

@@ -14,6 +14,9 @@ namespace {
 class QueuePoster : public EventPoster {
 public:
   bool Post(I_PostedEventTarget& target, int32_t code) override {
+    if (full) {
+      return false;
+    }
     posted.push_back(&target);
     codes.push_back(code);
     return true;
@@ -27,6 +30,8 @@ public:
   }
   std::vector<I_PostedEventTarget*> posted;
   std::vector<int32_t> codes;
+  // The loop's queue takes nothing.
+  bool full = false;
 };
 
 struct Recorder : I_Observer {
@@ -123,6 +128,23 @@ TEST_F(PlayerNoticeRelayTest, WithoutAnEventLoopNoticesAreHandedOnAtOnce) {
   relay.AddObserver(window);
   player.Tell(PET_START);
   player.Tell(PET_UPDATE);
+  EXPECT_EQ(window.events, (std::vector<int>{PET_START, PET_UPDATE}));
+}
+
+// With a loop whose queue takes nothing, the notifying thread still delivers nothing; the
+// notices wait for the next one that gets through.
+TEST_F(PlayerNoticeRelayTest, NoticesTheLoopCannotTakeWaitForTheNextEvent) {
+  PlayerNoticeRelay relay(player);
+  relay.AddObserver(window);
+  poster.full = true;
+  player.Tell(PET_START);
+  player.Tell(PET_UPDATE);
+  EXPECT_TRUE(window.events.empty());
+  EXPECT_TRUE(poster.posted.empty());
+  poster.full = false;
+  player.Tell(PET_UPDATE);
+  ASSERT_EQ(poster.posted.size(), 1u);
+  poster.RunLoop();
   EXPECT_EQ(window.events, (std::vector<int>{PET_START, PET_UPDATE}));
 }
 

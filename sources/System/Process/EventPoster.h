@@ -25,10 +25,16 @@ public:
   // event could not be queued.
   virtual bool Post(I_PostedEventTarget& target, int32_t code) = 0;
 
-  // Posts through the installed poster; false when there is none (the caller then acts
-  // itself).
-  static bool PostToMainThread(I_PostedEventTarget& target, int32_t code) {
+  enum Outcome { POSTED, NO_LOOP, NOT_QUEUED };
+  // Posts through the installed poster. NO_LOOP when there is none: no event loop runs, and
+  // the caller acts on its own thread. NOT_QUEUED when the loop's queue took nothing: the
+  // caller must not act on its own thread then (it is not the main thread) and tries again
+  // with its next event.
+  static Outcome PostToMainThread(I_PostedEventTarget& target, int32_t code) {
     EventPoster* poster = GetInstance();
-    return poster != nullptr && poster->Post(target, code);
+    if (poster == nullptr) {
+      return NO_LOOP;
+    }
+    return poster->Post(target, code) ? POSTED : NOT_QUEUED;
   }
 };
