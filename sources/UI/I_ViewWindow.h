@@ -20,4 +20,7 @@ public:
   virtual void ClearTextBuffer(bool alsoShadow) = 0;
   // Asks for the current view to be drawn again at the end of the event being handled.
   virtual void RequestRedraw() = 0;
+  // Shows the grid's changed cells at once, in the middle of an event (a view about to run a
+  // long action). Nothing for a window that is not on a screen.
+  virtual void Present() {}
 };

@@ -13,11 +13,13 @@
 #include "UI/I_GUIWindowFactory.h"
 #include "UI/MessageBox.h"
 #include "Views/ChainView.h"
+#include "Views/GrooveView.h"
+#include "Views/MixerView.h"
 #include "Views/NullView.h"
-#include "Views/OpenProjectView.h"
 #include "Views/PhraseView.h"
 #include "Views/PlaceholderView.h"
 #include "Views/PlayerNoticeRelay.h"
+#include "Views/ProjectView.h"
 #include "Views/SelectProjectDialog.h"
 #include "Views/SongView.h"
 #include "Views/UIController.h"
@@ -277,10 +279,12 @@ View* AppWindow::BuildProjectViews(const std::string& projectName) {
   add(std::make_unique<SongView>(*this, context, projectName), {VIEW_SONG});
   add(std::make_unique<ChainView>(*this, context), {VIEW_CHAIN});
   add(std::make_unique<PhraseView>(*this, context), {VIEW_PHRASE});
-  add(std::make_unique<OpenProjectView>(*this, context, projectName), {VIEW_PROJECT});
+  add(std::make_unique<ProjectView>(*this, context), {VIEW_PROJECT});
   add(std::make_unique<PlaceholderView>(*this, context, VIEW_INSTRUMENT), {VIEW_INSTRUMENT});
   add(std::make_unique<PlaceholderView>(*this, context, VIEW_TABLE), {VIEW_TABLE, VIEW_TABLE2});
-  add(std::make_unique<PlaceholderView>(*this, context, VIEW_GROOVE), {VIEW_GROOVE});
+  add(std::make_unique<GrooveView>(*this, context), {VIEW_GROOVE});
+  // The song view's R+DOWN asks for the mixer; the window shows it.
+  add(std::make_unique<MixerView>(*this, context), {VIEW_MIXER});
   return viewOfType_[VIEW_SONG];
 }
 

@@ -120,8 +120,8 @@ TEST_F(AppWindowTest, StatusLinesReachTheScreenWhileTheProjectLoads) {
   EXPECT_EQ(imp_->screen[0].substr(0, 19), "Song - mofu_Status ");
   EXPECT_EQ(imp_->screen[9], Centred("Failed to initialize audio"));
 
-  // A closes the box; R+UP leads to the project view, where A on "Close Project" brings the
-  // selection back.
+  // A closes the box; R+UP leads to the project view, where "Load Song" answered "Yes"
+  // brings the selection back.
   Key(KEY_PRESSED, KEY_A);
   Key(KEY_RELEASED, KEY_A);
   EXPECT_FALSE(view->HasModalView());
@@ -130,6 +130,15 @@ TEST_F(AppWindowTest, StatusLinesReachTheScreenWhileTheProjectLoads) {
   Key(KEY_RELEASED, KEY_UP);
   Key(KEY_RELEASED, KEY_RSHOULDER);
   EXPECT_NE(window_->GetCurrentView(), view);
+  for (int i = 0; i < 5; i++) {
+    Key(KEY_PRESSED, KEY_DOWN);
+    Key(KEY_RELEASED, KEY_DOWN);
+  }
+  Key(KEY_PRESSED, KEY_A);
+  Key(KEY_RELEASED, KEY_A);
+  EXPECT_NE(window_->GetProject(), nullptr) << "asked first";
+  Key(KEY_PRESSED, KEY_LEFT);
+  Key(KEY_RELEASED, KEY_LEFT);
   Key(KEY_PRESSED, KEY_A);
   EXPECT_EQ(window_->GetProject(), nullptr);
   EXPECT_EQ(window_->GetCurrentView(), window_->GetNullView());
