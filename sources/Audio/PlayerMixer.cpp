@@ -35,6 +35,8 @@ bool PlayerMixer::Init(Project* project) {
 }
 
 void PlayerMixer::Close() {
+  // No tick runs any more: a file still open for pre-listen is let go with its project.
+  streamer_->StopStreaming();
   for (auto& channel : channels_) {
     channel->Reset();
   }
@@ -125,6 +127,18 @@ void PlayerMixer::StartRendering() { MixerService::GetInstance()->StartRendering
 
 void PlayerMixer::StopRendering() { MixerService::GetInstance()->StopRendering(); }
 
-bool PlayerMixer::StartStreaming(const char* path) { return streamer_->StartStreaming(path); }
+bool PlayerMixer::StartStreaming(const char* path, std::string* reason) {
+  // The streamer's file changes hands only between ticks.
+  MixerService* service = MixerService::GetInstance();
+  service->Lock();
+  const bool started = streamer_->StartStreaming(path, reason);
+  service->Unlock();
+  return started;
+}
 
-void PlayerMixer::StopStreaming() { streamer_->StopStreaming(); }
+void PlayerMixer::StopStreaming() {
+  MixerService* service = MixerService::GetInstance();
+  service->Lock();
+  streamer_->StopStreaming();
+  service->Unlock();
+}

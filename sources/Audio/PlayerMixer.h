@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 class AudioOut;
 class I_Instrument;
@@ -68,8 +69,11 @@ public:
   void Unlock();
   void StartRendering();
   void StopRendering();
-  bool StartStreaming(const char* path);
+  // The pre-listen streamer (AudioFileStreamer), under the mixing lock, which these take
+  // themselves (it may be held already). False with the reason when the file does not play.
+  bool StartStreaming(const char* path, std::string* reason = nullptr);
   void StopStreaming();
+  AudioFileStreamer& GetStreamer() { return *streamer_; }
 
   PlayerChannel& GetChannel(int channel) { return *channels_[channel]; }
   Project* GetProject() const { return project_; }

@@ -352,8 +352,8 @@ double Player::GetPlayTime() {
   return out != nullptr ? out->GetStreamTime() - streamStartTime_ : 0;
 }
 
-bool Player::StartStreaming(const char* path) {
-  return PlayerMixer::GetInstance()->StartStreaming(path);
+bool Player::StartStreaming(const char* path, std::string* reason) {
+  return PlayerMixer::GetInstance()->StartStreaming(path, reason);
 }
 
 void Player::StopStreaming() {

@@ -86,7 +86,9 @@ public:
   // Seconds of output since playback started.
   double GetPlayTime();
 
-  bool StartStreaming(const char* path);
+  // Pre-listen of a WAV file on bus 8 (PlayerMixer::StartStreaming); false with the reason
+  // when the file does not play.
+  bool StartStreaming(const char* path, std::string* reason = nullptr);
   void StopStreaming();
 
   // The output's settings, for the project view.

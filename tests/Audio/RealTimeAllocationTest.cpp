@@ -10,6 +10,7 @@
 #include "Platform/DINGOOAudio.h"
 #include "Platform/DINGOOAudioDriver.h"
 #include "Platform/SDLProcessFactory.h"
+#include "Audio/PlayerMixer.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
 #include "ProjectFixtures.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #if defined(__has_feature)
@@ -161,6 +163,10 @@ public:
   static constexpr int kWarmUpTicks = 1;
   static constexpr int kWindows = 200;
 
+  // Ticks are measured while active says so: by default while the song plays.
+  explicit Probe(bool (*active)() = [] { return Player::GetInstance()->IsRunning(); })
+      : active_(active) {}
+
   void OnNotify(const AudioEvent& event) override {
     if (event != AudioEvent::kRenderTick) {
       onDeviceThread = true;
@@ -169,7 +175,7 @@ public:
     onRenderThread = true;
     const TickWindow now = Snapshot();
     const int recorded = recorded_.load(std::memory_order_relaxed);
-    if (Player::GetInstance()->IsRunning() && recorded < kWindows) {
+    if (active_() && recorded < kWindows) {
       if (songTicks_++ > kWarmUpTicks) {
         windows_[recorded] = TickWindow{now.allocations - last_.allocations,
                                         now.releases - last_.releases,
@@ -196,13 +202,18 @@ private:
                       renderCounts.logLines.load()};
   }
 
+  bool (*active_)();
   TickWindow last_{};
   long songTicks_ = 0;
   std::atomic<int> recorded_{0};
   TickWindow windows_[kWindows] = {};
 };
 
-TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLock) {
+// Opens the real-time song's project on the console's audio, lets start begin what is
+// measured (ticks count while active holds), and checks every measured render-thread tick
+// and the device's audio handler.
+void MeasureTicks(const char* what, bool (*active)(),
+                  const std::function<void(Player& player, const std::string& folder)>& start) {
   fixtures::TempFolder folder("velmora-realtime");
   ASSERT_TRUE(realtimetest::WriteRealTimeSong(folder.Path()));
   audiotest::SetConfig("RENDER", "");
@@ -219,19 +230,19 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLoc
     DINGOOAudio audio(AudioSettings{"", "", 1024, 8});
     audio.Init();
     Audio::Install(&audio);
-    Probe probe;
+    Probe probe(active);
     audio.GetFirst()->AddObserver(probe);
     SampleEngine::Install().ResetAll();
     std::unique_ptr<Project> project = fixtures::OpenProject(folder.Path());
     ASSERT_NE(project, nullptr);
     Player* player = Player::GetInstance();
     {
-      devicetest::Watchdog watchdog("playing the song on the device", 150);
+      devicetest::Watchdog watchdog(what, 150);
       ASSERT_TRUE(player->Init(project.get()));
-      player->SetSequencerMode(Player::SM_SONG);
-      player->OnSongStartButton(0, 0, 7, false, false);
+      start(*player, folder.Path());
       EXPECT_TRUE(devicetest::WaitUntil([&] { return probe.Recorded() >= Probe::kWindows; }, 90))
           << "ticks measured: " << probe.Recorded();
+      player->StopStreaming();
       player->Stop();
       player->Close();
     }
@@ -239,7 +250,7 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLoc
     ASSERT_EQ(probe.Recorded(), Probe::kWindows);
     for (int i = 0; i < Probe::kWindows; i++) {
       const TickWindow& window = probe.Window(i);
-      SCOPED_TRACE("song tick " + std::to_string(Probe::kWarmUpTicks + 1 + i));
+      SCOPED_TRACE("measured tick " + std::to_string(Probe::kWarmUpTicks + 1 + i));
       EXPECT_EQ(window.allocations, 0);
       EXPECT_EQ(window.releases, 0);
       EXPECT_EQ(window.systemAllocations, 0) << "the ring's slots exist before the first tick";
@@ -248,7 +259,7 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLoc
       EXPECT_EQ(window.locks, 1) << "the mixing lock, nothing else";
 #endif
       EXPECT_EQ(window.logLines, 0);
-      if (HasFailure()) {
+      if (::testing::Test::HasFailure()) {
         break;
       }
     }
@@ -266,6 +277,32 @@ TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLoc
   SysProcessFactory::Install(nullptr);
   Trace::GetInstance()->SetLogger(previousLogger);
   System::Install(nullptr);
+}
+
+TEST(RealTimeAllocation, TheRenderThreadAllocatesNothingAndLocksOnlyTheMixingLock) {
+  MeasureTicks(
+      "playing the song on the device", [] { return Player::GetInstance()->IsRunning(); },
+      [](Player& player, const std::string&) {
+        player.SetSequencerMode(Player::SM_SONG);
+        player.OnSongStartButton(0, 0, 7, false, false);
+      });
+}
+
+// The pre-listen streamer reads its file on the render thread, block by block, into the block
+// reserved when the stream started.
+TEST(RealTimeAllocation, AStreamedFileIsReadWithoutAllocatingOrLogging) {
+  MeasureTicks(
+      "streaming a file on the device",
+      [] { return PlayerMixer::GetInstance()->GetStreamer().IsStreaming(); },
+      [](Player& player, const std::string& folder) {
+        // Stereo, longer than the ticks measured, so the stream runs throughout.
+        const std::string path = folder + "/listen.wav";
+        ASSERT_TRUE(fixtures::WriteFile(
+            path, fixtures::WavBytes(fixtures::Stereo(fixtures::Saw(600000, 101),
+                                                      fixtures::Square(600000, 77)),
+                                     2, 44100, 16)));
+        ASSERT_TRUE(player.StartStreaming(path.c_str()));
+      });
 }
 
 } // namespace

@@ -402,6 +402,56 @@ bool WavFile::LoadWide(int64_t position, int64_t values, std::string* reason) {
   return true;
 }
 
+bool WavFile::ReserveStreamBlock(int frames) {
+  if (frames < 1) {
+    return false;
+  }
+  const int64_t bytes = static_cast<int64_t>(frames) * channelCount_ * bytePerSample_;
+  return bytes <= INT32_MAX && Reserve(static_cast<long>(bytes));
+}
+
+int WavFile::StreamFrames(int first, int count, int16_t* out) {
+  const int64_t frameBytes = static_cast<int64_t>(bytePerSample_) * channelCount_;
+  if (file_ == nullptr || first < 0 || count <= 0 || frameBytes <= 0 ||
+      frameBytes * count > readBufferSize_) {
+    return 0;
+  }
+  if (static_cast<int64_t>(first) + count > size_) {
+    count = first < size_ ? size_ - first : 0;
+    if (count == 0) {
+      return 0;
+    }
+  }
+  file_->Seek(static_cast<long>(dataPosition_ + frameBytes * first), 0);
+  const long bytes = ReadNext(static_cast<long>(frameBytes * count));
+  const int frames = static_cast<int>(bytes / frameBytes);
+  const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(channelCount_);
+  const unsigned char* data = readBuffer_;
+  switch (bytePerSample_) {
+  case 1:
+    for (size_t i = 0; i < values; i++) {
+      out[i] = static_cast<int16_t>((static_cast<int>(data[i]) - 128) * 256);
+    }
+    break;
+  case 2:
+    for (size_t i = 0; i < values; i++) {
+      out[i] = static_cast<int16_t>(LE16(data + 2 * i));
+    }
+    break;
+  case 3:
+    SampleConversion::Pcm24(data, out, values);
+    break;
+  case 4:
+    (encoding_ == ENC_FLOAT ? SampleConversion::Float32 : SampleConversion::Pcm32)(data, out,
+                                                                                   values);
+    break;
+  default:
+    SampleConversion::Float64(data, out, values);
+    break;
+  }
+  return frames;
+}
+
 void WavFile::Close() {
   if (file_ != nullptr) {
     file_->Close();

@@ -31,6 +31,15 @@ public:
   // Closes the file and frees the read buffer; the decoded frames stay.
   void Close();
 
+  // Streaming, for the pre-listen streamer: the main thread reserves a block of at most
+  // frames frames once; afterwards StreamFrames reads up to count frames (no more than the
+  // block) from frame first of the open file straight into out (count x channel count
+  // signed 16-bit values, interleaved), converting them as Load does. It allocates and logs
+  // nothing, so the render thread may call it; it answers the frames read, fewer than count
+  // when the file ends early (cut short on disk) or cannot be read.
+  bool ReserveStreamBlock(int frames);
+  int StreamFrames(int first, int count, int16_t* out);
+
   int GetLoopStart(int note) override;
   int GetLoopEnd(int note) override;
   int GetSize(int note) override;
