@@ -44,9 +44,9 @@ const std::string& FilePath(int bits) {
         wide[4 + k] = static_cast<unsigned char>(riff >> (8 * k));
         wide[40 + k] = static_cast<unsigned char>(data >> (8 * k));
       }
-      wide[34] = 24;                              // bits per sample
-      wide[32] = 6;                               // block align
-      const uint32_t rate = 44100 * 6;            // byte rate
+      wide[34] = 24;                   // bits per sample
+      wide[32] = 6;                    // block align
+      const uint32_t rate = 44100 * 6; // byte rate
       for (int k = 0; k < 4; k++) {
         wide[28 + k] = static_cast<unsigned char>(rate >> (8 * k));
       }

@@ -18,7 +18,9 @@ constexpr int kMaxShift = 15;
 
 AudioFileStreamer::AudioFileStreamer() : block_(static_cast<size_t>(kBlockFrames) * 2) {}
 
-AudioFileStreamer::~AudioFileStreamer() { Release(); }
+AudioFileStreamer::~AudioFileStreamer() {
+  Release();
+}
 
 bool AudioFileStreamer::StartStreaming(const char* path, std::string* reason) {
   streaming_.store(false, std::memory_order_release);

@@ -6,11 +6,11 @@
 // installs counts SYS_MALLOC and SYS_FREE.
 #include "Audio/Audio.h"
 #include "Audio/AudioOut.h"
+#include "Audio/PlayerMixer.h"
 #include "Midi/MidiService.h"
 #include "Platform/DINGOOAudio.h"
 #include "Platform/DINGOOAudioDriver.h"
 #include "Platform/SDLProcessFactory.h"
-#include "Audio/PlayerMixer.h"
 #include "Player/Player.h"
 #include "Player/SampleEngine.h"
 #include "ProjectFixtures.h"

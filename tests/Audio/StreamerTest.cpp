@@ -37,7 +37,9 @@ Tick Render(AudioFileStreamer& streamer, int frames) {
 }
 
 // The value the graph receives for a 16-bit sample.
-int32_t Heard(int16_t sample, int shift) { return (sample >> (shift + 1)) * 32768; }
+int32_t Heard(int16_t sample, int shift) {
+  return (sample >> (shift + 1)) * 32768;
+}
 
 class StreamerTest : public ::testing::Test {
 protected:
@@ -47,8 +49,8 @@ protected:
   }
   void TearDown() override { audiotest::SetConfig("PRELISTENATTENUATION", "1"); }
 
-  std::string Write(const std::string& name, const std::vector<int16_t>& samples,
-                    int channels = 1, int bits = 16) {
+  std::string Write(const std::string& name, const std::vector<int16_t>& samples, int channels = 1,
+                    int bits = 16) {
     const std::string path = folder_.Sub(name);
     EXPECT_TRUE(fixtures::WriteFile(path, fixtures::WavBytes(samples, channels, 44100, bits)));
     return path;
@@ -93,8 +95,8 @@ TEST_F(StreamerTest, EachTickPlaysTheNextFramesAndTheLastTickEndsInSilence) {
     EXPECT_FALSE(streamer.IsStreaming());
     EXPECT_FALSE(Render(streamer, c.tickFrames).sound);
     streamer.StopStreaming();
-    EXPECT_TRUE(trace_.Contains("[-D-] Reached the end of " + std::to_string(c.fileFrames) +
-                                " samples"));
+    EXPECT_TRUE(
+        trace_.Contains("[-D-] Reached the end of " + std::to_string(c.fileFrames) + " samples"));
   }
 }
 
@@ -113,8 +115,9 @@ TEST_F(StreamerTest, TheAttenuationShiftsEverySampleAndMonoFillsBothChannels) {
     SCOPED_TRACE(std::string("attenuation ") + c.attenuation + ", channels " +
                  std::to_string(c.channels));
     audiotest::SetConfig("PRELISTENATTENUATION", c.attenuation);
-    const std::string path = c.channels == 1 ? Write("mono.wav", left)
-                                             : Write("stereo.wav", fixtures::Stereo(left, right), 2);
+    const std::string path = c.channels == 1
+                                 ? Write("mono.wav", left)
+                                 : Write("stereo.wav", fixtures::Stereo(left, right), 2);
     AudioFileStreamer streamer;
     ASSERT_TRUE(streamer.StartStreaming(path.c_str()));
     EXPECT_EQ(streamer.GetShift(), c.shift);
@@ -197,7 +200,8 @@ TEST_F(StreamerTest, AFileCutShortWhileItPlaysEndsInSilenceWhereItNowEnds) {
 TEST_F(StreamerTest, AFileTheReaderRefusesPlaysNothingAndSaysWhy) {
   const std::string data = std::string(std::getenv("VELMORA_TEST_DATA")) + "/wav/";
   fixtures::WriteFile(folder_.Sub("text.wav"), {'h', 'e', 'l', 'l', 'o'});
-  fixtures::WriteFile(folder_.Sub("header.wav"), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
+  fixtures::WriteFile(folder_.Sub("header.wav"),
+                      {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
   struct Case {
     std::string path;
     std::string reason; // the start of the reason given
