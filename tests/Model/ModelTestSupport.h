@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
 
 namespace ModelTest {
 
@@ -71,7 +74,8 @@ inline void MakeDir(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteText(const std::string& path, const std::string& text) {
@@ -89,6 +93,22 @@ inline std::string ReadFile(const std::string& path) {
 inline bool FileExists(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return in.good();
+}
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(path.c_str())) {
+    while (struct dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.push_back(name);
+      }
+    }
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Little-endian byte writers for hand-made files.
@@ -194,8 +214,8 @@ inline bool UseCommaLocale(const TempDir& dir) {
       return true;
     }
   }
-  std::string command = "localedef -i de_DE -f UTF-8 '" + dir.Sub("de_DE.UTF-8") +
-                        "' >/dev/null 2>&1";
+  std::string command =
+      "localedef -i de_DE -f UTF-8 '" + dir.Sub("de_DE.UTF-8") + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) {
     return false;
   }
@@ -206,6 +226,8 @@ inline bool UseCommaLocale(const TempDir& dir) {
 }
 
 // A save file around the given sections.
-inline std::string Wrap(const std::string& sections) { return "<VELMORA>" + sections + "</VELMORA>"; }
+inline std::string Wrap(const std::string& sections) {
+  return "<VELMORA>" + sections + "</VELMORA>";
+}
 
 } // namespace ModelTest

@@ -221,13 +221,17 @@ TEST_F(SamplePoolTest, AFailedImportGivesTheFileAndTheReasonInOneLine) {
       {library.Sub("short.wav"), "short.wav: WAV header cut short"},
       {library.Sub("six.wav"), "six.wav: Unsupported channel count 6"},
       {samples + "/kept.wav", "kept.wav: Already in the project's samples folder"},
+      {library.Sub("kept.wav"), "kept.wav: The project has a sample of that name"},
   };
+  WriteFile(library.Sub("kept.wav"), SawWav(9));
   for (const Case& c : cases) {
     SampleLoadFailure failure;
     LogCapture log;
     EXPECT_EQ(pool->ImportSample(c.path.c_str(), &failure), -1) << c.path;
     EXPECT_EQ(failure.Text(), c.line);
     EXPECT_TRUE(log.Contains("*ERROR*")) << c.path;
+    // Nothing was copied into the project.
+    EXPECT_EQ(ListFolder(samples), std::vector<std::string>{"kept.wav"}) << c.path;
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept.wav"}));
   const std::vector<unsigned char> kept = SawWav(4);

@@ -254,6 +254,23 @@ int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
     Trace::Error("Failed to import %s: it is the project's own copy", sourcePath.c_str());
     return fail("Already in the project's samples folder");
   }
+  // Nothing of the project is touched for a file that would not load or would take the
+  // place of one of its samples: the copy would overwrite the sample on disk, or stay in the
+  // folder for the next load to refuse.
+  if (fs->GetFileType(destination.c_str()) != FT_NONE) {
+    const SampleLoadFailure taken{name, "The project has a sample of that name"};
+    Trace::Error("Failed to import %s", taken.Text().c_str());
+    return fail(taken.reason);
+  }
+  const bool soundFont = HasExtension(destination, ".sf2");
+  if (!soundFont) {
+    std::string why;
+    std::unique_ptr<WavFile> probe(WavFile::Open(sourcePath.c_str(), &why));
+    if (!probe) {
+      Trace::Error("Failed to import %s", SampleLoadFailure{name, why}.Text().c_str());
+      return fail(why);
+    }
+  }
   source->Seek(0, 2);
   long length = source->Tell();
   source->Seek(0, 0);
@@ -281,7 +298,7 @@ int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
     Trace::Error("Failed to import %s: could not copy it to %s", name.c_str(), destination.c_str());
     return fail("Could not copy the file into the samples folder");
   }
-  if (HasExtension(destination, ".sf2")) {
+  if (soundFont) {
     // Each preset of the bank is a new entry, announced on its own.
     const int first = count_;
     std::string reason;
@@ -297,11 +314,15 @@ int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
     return fail(loaded ? kPoolFull : reason);
   }
   std::string reason;
-  bool loaded = LoadSample(destination.c_str(), &reason);
+  if (!LoadSample(destination.c_str(), &reason)) {
+    // Read whole once already, so only a failing disk or memory gets here.
+    fs->Delete(destination.c_str());
+    return fail(reason);
+  }
   SamplePoolEvent event{SPET_INSERT, count_ - 1};
   SetChanged();
   NotifyObservers(&event);
-  return loaded ? count_ - 1 : fail(reason);
+  return count_ - 1;
 }
 
 void SamplePool::DeleteSample(int index) {

@@ -62,7 +62,9 @@ public:
   bool LoadSoundFont(const char* path);
   // Copies a file into "samples:" and appends it (a SoundFont bank: its presets); the index of
   // the first new entry, or -1 with the file and the reason in failure when given (the reason
-  // is logged in any case).
+  // is logged in any case). A WAV file the reader refuses, and a file whose name the samples
+  // folder already holds, are refused before anything is copied, and a copy that does not
+  // load is removed: a failed import leaves the project's folder and pool as they were.
   int ImportSample(const char* path, SampleLoadFailure* failure = nullptr);
   // Removes an entry and deletes its file; a SoundFont preset has no file of its own.
   void DeleteSample(int index);
