@@ -15,7 +15,6 @@ constexpr int Y(int row) {
   return 4 + row;
 }
 constexpr int kPhrase = 10;
-constexpr int kTranspose = 13;
 
 // Chain c row r holds phrase c × 16 + r, for every phrase below the count.
 void UsePhrases(fixtures::SongWriter& song, int count) {

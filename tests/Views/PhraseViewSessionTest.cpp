@@ -19,8 +19,6 @@ constexpr int kNote = 10;
 constexpr int kInstrument = 14;
 constexpr int kCommand1 = 18;
 constexpr int kParam1 = 23;
-constexpr int kCommand2 = 28;
-constexpr int kParam2 = 33;
 // From the song view to phrase 00 through chain 00.
 const std::string kOpen = "R+RIGHT R+RIGHT ";
 
