@@ -10,6 +10,7 @@
 #include "Model/Instruments/InstrumentBank.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Samples/SamplePool.h"
+#include "Model/Tables/Groove.h"
 #include "Views/ProjectView.h"
 
 #include <gtest/gtest.h>
@@ -626,4 +627,110 @@ TEST(ProjectSessionTest, TheMixerShowsTheBusesMovesItsChannelAndShowsTheStatusWh
   EXPECT_EQ(playing[28].substr(10, 24), " 3                      ");
   EXPECT_EQ(playing[29].substr(10, 24), "00                      ");
   EXPECT_EQ(session.Screen("song")[0].substr(0, 14), "Song - mofu_A ");
+}
+
+// The groove editor, from the phrase view with R+UP: the cursor wraps, A with a direction
+// steps a value within 1-15 (an empty step gives 15), A alone fills an empty step with 1, B+A
+// empties it, B with a direction moves to another groove, wrapping at 32. The marker shows
+// where the song cursor's channel stands. R+DOWN goes back; what was edited is what the
+// project then saves.
+TEST(ProjectSessionTest, TheGrooveEditorEditsStepsAndMovesBetweenGrooves) {
+  SessionRig session;
+  WriteProject(session.Root() + "/" + kProject, {Sample("a.wav")}, OneNote);
+  struct Case {
+    const char* held; // held while the key is tapped, or none
+    const char* key;
+    int times;
+    int cursor;          // the step shown inverted afterwards
+    const char* title;   // row 0
+    std::string steps;   // the 16 steps, two characters each
+  };
+  const std::string untouched = "0606" + std::string(28, '-');
+  const Case cases[] = {
+      {nullptr, "UP", 1, 15, "Groove: 00", "0606----------------------------"},
+      // RIGHT held first, then A: no A alone on the empty step.
+      {"RIGHT", "A", 1, 15, "Groove: 00", "0606--------------------------0F"},
+      {"A", "UP", 1, 15, "Groove: 00", "0606--------------------------0F"},
+      {nullptr, "DOWN", 1, 0, "Groove: 00", "0606--------------------------0F"},
+      {"A", "LEFT", 6, 0, "Groove: 00", "0106--------------------------0F"},
+      {"A", "DOWN", 1, 0, "Groove: 00", "0106--------------------------0F"},
+      {nullptr, "DOWN", 1, 1, "Groove: 00", "0106--------------------------0F"},
+      {"B", "A", 1, 1, "Groove: 00", "01----------------------------0F"},
+      {nullptr, "A", 1, 1, "Groove: 00", "0101--------------------------0F"},
+      {"B", "RIGHT", 5, 1, "Groove: 05", untouched},
+      {"B", "DOWN", 1, 1, "Groove: 15", untouched},
+      {"B", "UP", 1, 1, "Groove: 05", untouched},
+      {"B", "LEFT", 6, 1, "Groove: 1f", untouched},
+      {"B", "RIGHT", 1, 1, "Groove: 00", "0101--------------------------0F"},
+  };
+  // Song, R+RIGHT to the chain, R+RIGHT to the phrase, R+UP to the groove.
+  session.Tap("DOWN")
+      .Tap("A")
+      .Chord("RSHOULDER", "RIGHT")
+      .Chord("RSHOULDER", "RIGHT")
+      .Chord("RSHOULDER", "UP")
+      .Capture("groove");
+  int step = 0;
+  for (const Case& c : cases) {
+    if (c.held != nullptr) {
+      session.Press(c.held).Tap(c.key, c.times).Release(c.held);
+    } else {
+      session.Tap(c.key, c.times);
+    }
+    session.Capture("groove" + std::to_string(step++));
+  }
+  // Playing, the marker follows the channel through the groove's two steps.
+  session.Tap("START").Capture("playing").Tap("START");
+  // Back to the phrase, the chain, the song, up to the project view; "Save Song".
+  session.Chord("RSHOULDER", "DOWN")
+      .Capture("phrase")
+      .Chord("RSHOULDER", "LEFT")
+      .Chord("RSHOULDER", "LEFT")
+      .Chord("RSHOULDER", "UP")
+      .Tap("DOWN", 6)
+      .Tap("A");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+
+  CheckScreen(session, "groove", "groove-view");
+  step = 0;
+  for (const Case& c : cases) {
+    const std::string capture = "groove" + std::to_string(step++);
+    std::istringstream lines(session.Read(capture + ".txt"));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) {
+      all.push_back(line);
+    }
+    ASSERT_EQ(all.size(), 60u) << capture << "\n" << session.Log();
+    EXPECT_EQ(all[0].substr(0, 11), std::string(c.title) + " ") << capture;
+    std::string steps;
+    std::string inverted;
+    for (int row = 4; row < 20; row++) {
+      steps += all[static_cast<size_t>(row)].substr(10, 2);
+      if (all[static_cast<size_t>(30 + row)].substr(10, 2) == "bb") {
+        inverted += std::to_string(row - 4);
+      }
+    }
+    EXPECT_EQ(steps, c.steps) << capture;
+    EXPECT_EQ(inverted, std::to_string(c.cursor)) << capture;
+    // The channel stands on groove 00, step 0: the marker shows on groove 00 only.
+    const bool shown = std::string(c.title) == "Groove: 00";
+    EXPECT_EQ(all[4].substr(9, 1), shown ? ">" : " ") << capture;
+  }
+  const std::vector<std::string> playing = session.Screen("playing");
+  ASSERT_EQ(playing.size(), 30u);
+  std::string markers;
+  for (int row = 4; row < 20; row++) {
+    markers += playing[static_cast<size_t>(row)][9];
+  }
+  EXPECT_TRUE(markers == ">" + std::string(15, ' ') || markers == " >" + std::string(14, ' '))
+      << "[" << markers << "]";
+  EXPECT_EQ(session.Screen("phrase")[0].substr(0, 10), "Phrase 00 ");
+
+  std::unique_ptr<Project> saved = fixtures::OpenProject(session.Root() + "/" + kProject);
+  ASSERT_NE(saved, nullptr);
+  const unsigned char* groove = Groove::GetInstance()->GetGroove(0);
+  EXPECT_EQ(std::vector<int>(groove, groove + 16),
+            (std::vector<int>{1, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                              255, 15}));
+  fixtures::CloseProject(saved);
 }
