@@ -337,20 +337,22 @@ TEST(ProjectSessionTest, SaveSongAsCopiesIntoANewFolderOnlyAndTellsEveryFailure)
     // Prepares the root (a tmpfs when small is set) before the project is written.
     std::function<void(SessionRig&)> before;
     bool small;
-    const char* told; // the message box's text, or none when the copy opens
+    const char* told;   // the message box's text, or none when the copy opens
+    const char* logged; // the start of the log line that says why, with the copy's folder
   };
   const Case cases[] = {
-      {"new name", nullptr, false, nullptr},
+      {"new name", nullptr, false, nullptr, nullptr},
       {"existing folder",
        [](SessionRig& s) {
          s.MakeDir("mofu_B/samples");
          s.WriteFile("mofu_B/mofusav.dat", "theirs");
        },
-       false, "mofu_B exists already"},
+       false, "mofu_B exists already", "[ProjectView] Dst Dir '"},
       {"folder that cannot be made",
        [](SessionRig& s) { ASSERT_EQ(symlink("nowhere", (s.Root() + "/mofu_B").c_str()), 0); },
-       false, "Could not create the folder mofu_B"},
-      {"copy that does not fit", nullptr, true, "Could not copy the sample"},
+       false, "Could not create the folder mofu_B", "[ProjectView] Failed to create dir '"},
+      {"copy that does not fit", nullptr, true, "Could not copy the sample",
+       "[*ERROR*] Failed to copy the sample '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,6 +414,10 @@ TEST(ProjectSessionTest, SaveSongAsCopiesIntoANewFolderOnlyAndTellsEveryFailure)
     }
     const std::string box = Rows(session, "done", 6, 14);
     EXPECT_NE(box.find(c.told), std::string::npos) << box << log;
+    const size_t logged = log.find(c.logged);
+    ASSERT_NE(logged, std::string::npos) << log;
+    EXPECT_NE(log.substr(logged, log.find('\n', logged) - logged).find(copy), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("[LoadProject] " + copy), std::string::npos) << log;
     // The box closes onto the project view of the project still open.
     EXPECT_EQ(session.Screen("after")[13].substr(10, 13), "Save Song As ");
