@@ -36,6 +36,10 @@ public:
   // from the previous ticks, truncated; the new fraction is carried on. At most
   // kMaxTickFrames: a longer tick (a tempo below 12 BPM) is cut to the mix buffer.
   int GetPlaySampleCount();
+  // Playback starts: the next tick begins on a whole frame, as the first tick of an offline
+  // render does, so a song played through the device has the same tick lengths as its render
+  // whatever fraction the ticks computed while stopped left. Under the mixing lock.
+  void RestartTickClock() { carriedFraction_ = 0.0f; }
 
   // Notifies every observer with the given event, as the output's thread does.
   void NotifyEvent(AudioEvent event) { Notify(event); }

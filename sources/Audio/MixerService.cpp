@@ -184,6 +184,13 @@ void MixerService::EnableRendering(bool enable) {
   }
 }
 
+void MixerService::StartRendering() {
+  if (out_ != nullptr) {
+    out_->RestartTickClock();
+  }
+  EnableRendering(true);
+}
+
 void MixerService::Lock() {
   if (lock_ != nullptr) {
     lock_->Lock();

@@ -60,7 +60,9 @@ public:
   // Switches the writers of the render mode on or off: the output in the mixdown modes,
   // buses 0..7 in the split modes, nothing in playback mode.
   void EnableRendering(bool enable);
-  void StartRendering() { EnableRendering(true); }
+  // Playback starts (under the lock): the output's tick clock restarts on a whole frame and
+  // the writers are switched on.
+  void StartRendering();
   void StopRendering() { EnableRendering(false); }
 
   // The mixing lock; no effect while it does not exist (before Init, after Close).

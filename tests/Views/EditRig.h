@@ -132,7 +132,7 @@ inline std::vector<fixtures::SampleFile> OneSample() {
 // entry of the selection), which the session opens first.
 inline void Run(const Case& c) {
   SessionRig session;
-  session.SetGap(30);
+  session.SetGap(5);
   MakeProject(session, "Edit", c.setup, OneSample());
   Keys(session, "DOWN A");
   for (const auto& step : c.steps) {

@@ -103,12 +103,15 @@ public:
     return *this;
   }
 
-  // Runs the program in the folder with the script (ending in a quit) and ROOTFOLDER set to
-  // the root; answers the exit status. The environment chooses the drivers.
-  int Run(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
+  // Runs the program in the folder with the script (ending in a quit), ROOTFOLDER set to the
+  // root and any further configuration keys ("RENDER=FILERT"); answers the exit status. The
+  // environment chooses the drivers.
+  int Run(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
+          const std::string& keys = "") {
     std::ofstream(folder_ + "/session.script") << script_ << "+100 quit\n";
     std::string command = "cd '" + folder_ + "' && " + environment + " " + MOFU_BINARY +
-                          " SCRIPT=session.script ROOTFOLDER='" + root_ + "' >output.txt 2>&1";
+                          " SCRIPT=session.script ROOTFOLDER='" + root_ + "' " + keys +
+                          " >output.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
