@@ -60,8 +60,8 @@ const char* const kSong[] = {
     // Back to the song: channel 1 row 0 takes chain 00 and clones it (01); row 1 of both
     // channels takes the last chain, 01.
     "R+LEFT R+LEFT RIGHT A B+L+A DOWN A LEFT A UP",
-    // Saved from the project view ("Save Song", the second action).
-    "R+UP DOWN A R+DOWN",
+    // Saved from the project view ("Save Song", its seventh field).
+    "R+UP DOWN*6 A R+DOWN",
 };
 
 } // namespace
