@@ -486,6 +486,46 @@ TEST(ProjectSessionTest, CompactInstrumentsResetsUnusedInstrumentsAndDeletesSamp
   }
 }
 
+// "Compact Sequencer" empties, at once and without a question, the chains no song cell names
+// and the phrases no remaining chain names, whatever they hold.
+TEST(ProjectSessionTest, CompactSequencerEmptiesTheChainsAndPhrasesTheSongDoesNotReach) {
+  SessionRig session;
+  const std::string folder = session.Root() + "/" + kProject;
+  WriteProject(folder, {Sample("a.wav")}, [](fixtures::SongWriter& song) {
+    OneNote(song);
+    // Chain 20 holds phrase 21 but no song cell names it; phrase 22 is in no chain.
+    song.ChainRow(0x20, 0, 0x21, 5).Step(0x21, 0, 62, 0).Step(0x22, 3, 64, 0);
+  });
+  {
+    std::unique_ptr<Project> before = fixtures::OpenProject(folder);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->GetSong()->chain->data[0x20 * STEPS_PER_BLOCK], 0x21);
+    ASSERT_EQ(before->GetSong()->phrase->note[0x22 * STEPS_PER_BLOCK + 3], 64);
+    fixtures::CloseProject(before);
+  }
+  // DOWN to "Compact Sequencer", A; DOWN to "Save Song", A.
+  OpenProjectView(session).Tap("DOWN", 3).Tap("A").Capture("compacted").Tap("DOWN", 3).Tap("A");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  // No message box: the view as it was, the action focused.
+  const std::vector<std::string> compacted = session.Screen("compacted");
+  ASSERT_EQ(compacted.size(), 30u) << session.Log();
+  EXPECT_EQ(compacted[8].substr(10, 18), "Compact Sequencer ");
+  EXPECT_EQ(compacted[10], std::string(40, ' '));
+
+  std::unique_ptr<Project> saved = fixtures::OpenProject(folder);
+  ASSERT_NE(saved, nullptr);
+  const Song* song = saved->GetSong();
+  const int step = STEPS_PER_BLOCK;
+  EXPECT_EQ(song->chain->data[0], 0x00);
+  EXPECT_EQ(song->phrase->note[0], 60);
+  EXPECT_EQ(song->chain->data[0x20 * step], EMPTY_VALUE);
+  EXPECT_EQ(song->chain->transpose[0x20 * step], 0);
+  EXPECT_EQ(song->phrase->note[0x21 * step], EMPTY_VALUE);
+  EXPECT_EQ(song->phrase->note[0x22 * step + 3], EMPTY_VALUE);
+  EXPECT_EQ(song->phrase->instr[0x22 * step + 3], EMPTY_VALUE);
+  fixtures::CloseProject(saved);
+}
+
 // "Load Song" and "Exit" ask first: "No" leaves everything as it was, "Yes" closes the project
 // back to the selection, or ends the program.
 TEST(ProjectSessionTest, LoadSongAndExitAskFirstAndActOnYesOnly) {
