@@ -452,6 +452,14 @@ TEST(ProjectSessionTest, CompactInstrumentsResetsUnusedInstrumentsAndDeletesSamp
                    OneNote(song);
                    song.Param(0, "volume", 99).Param(1, "volume", 77);
                  });
+    {
+      std::unique_ptr<Project> before = fixtures::OpenProject(folder);
+      ASSERT_NE(before, nullptr);
+      I_Instrument* one = before->GetInstrumentBank()->GetInstrument(1);
+      ASSERT_EQ(std::string(one->FindVariable("volume")->GetString()), "77");
+      ASSERT_EQ(std::string(one->FindVariable("sample")->GetString()), "b.wav");
+      fixtures::CloseProject(before);
+    }
     OpenProjectView(session).Tap("DOWN", 4).Tap("A").Capture("asked");
     if (std::string(c.answer) == "Yes") {
       session.Tap("LEFT");
