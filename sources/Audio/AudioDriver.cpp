@@ -28,6 +28,7 @@ bool AudioDriver::AllocateSlots() {
     }
     slot.buffer->size = 0;
     slot.buffer->slot = i;
+    slot.buffer->tick = -1;
   }
   return true;
 }
@@ -61,6 +62,7 @@ bool AudioDriver::Start() {
   ClearRing();
   writeIndex_ = 0;
   readIndex_ = 0;
+  nextTick_ = 0;
   overruns_.store(0, std::memory_order_relaxed);
   playing_.store(true, std::memory_order_release);
   return StartDriver();
@@ -71,9 +73,17 @@ void AudioDriver::Stop() {
   StopDriver();
 }
 
-void AudioDriver::AddBuffer(const int16_t* data, int frameCount) {
+long AudioDriver::AddBuffer(const int16_t* data, int frameCount) {
+  return Queue(data, frameCount, nextTick_++);
+}
+
+void AudioDriver::AddSilence(const int16_t* data, int frameCount) {
+  Queue(data, frameCount, -1);
+}
+
+long AudioDriver::Queue(const int16_t* data, int frameCount, long tick) {
   if (!IsPlaying() || frameCount < 0) {
-    return;
+    return -1;
   }
   int size = frameCount * 4;
   if (size > kMaxTickBytes) {
@@ -93,15 +103,33 @@ void AudioDriver::AddBuffer(const int16_t* data, int frameCount) {
       slot.state.compare_exchange_strong(state, kFree, std::memory_order_acq_rel);
     }
     overruns_.fetch_add(1, std::memory_order_relaxed);
-    return;
+    return -1;
   }
   if (slot.buffer == nullptr) {
-    return;
+    return -1;
   }
   slot.buffer->size = size;
+  slot.buffer->tick = tick;
   std::memcpy(slot.buffer->Data(), data, size);
   slot.state.store(kQueued, std::memory_order_release);
   writeIndex_ = (writeIndex_ + 1) % kRingSize;
+  return tick;
+}
+
+void AudioDriver::NotifyTickStaged(long tick, int64_t frame) {
+  DeviceClockEvent event;
+  event.kind = DeviceClockEvent::kTickStaged;
+  event.tick = tick;
+  event.frame = frame;
+  deviceClock_.Notify(event);
+}
+
+void AudioDriver::NotifyDeviceBlock(int64_t endFrame, int frames) {
+  DeviceClockEvent event;
+  event.kind = DeviceClockEvent::kDeviceBlock;
+  event.frame = endFrame;
+  event.frames = frames;
+  deviceClock_.Notify(event);
 }
 
 AudioDriver::TickBuffer* AudioDriver::TakeBuffer() {

@@ -16,7 +16,8 @@ public:
   // made when the driver first starts.
   struct TickBuffer {
     int size;
-    int slot; // its place in the ring
+    int slot;  // its place in the ring
+    long tick; // the serial AddBuffer gave it; -1 for the silence a device is primed with
     int16_t* Data() { return reinterpret_cast<int16_t*>(this + 1); }
   };
 
@@ -51,8 +52,16 @@ public:
 
   // Queues a copy of frameCount 16-bit stereo frames at the write index; nothing while not
   // playing. A full ring drops the oldest queued tick and the new one. Render thread; it
-  // allocates nothing, and a tick longer than a slot is cut to the slot.
-  void AddBuffer(const int16_t* data, int frameCount);
+  // allocates nothing, and a tick longer than a slot is cut to the slot. Every call takes the
+  // next serial number, counted from 0 at Start, queued or not; the result is the serial of
+  // the queued tick, -1 when nothing was queued.
+  long AddBuffer(const int16_t* data, int frameCount);
+  // The serial number the next AddBuffer gives. Render thread.
+  long GetNextTickSerial() const { return nextTick_; }
+
+  // The device's clock (see DeviceClockEvent); observers are added and removed on the main
+  // thread while the driver is stopped.
+  DeviceClockSubject& GetDeviceClock() { return deviceClock_; }
 
   const AudioSettings& GetSettings() const { return settings_; }
   bool IsPlaying() const { return playing_.load(std::memory_order_acquire); }
@@ -61,6 +70,8 @@ public:
   int GetOverrunCount() const { return overruns_.load(std::memory_order_relaxed); }
 
 protected:
+  // Queues frames that are no tick (the silence a device is primed with): serial -1.
+  void AddSilence(const int16_t* data, int frameCount);
   // Device side: takes the queued tick at the read index, if any, and advances the read
   // index; the slot stays the caller's until it gives it back with FreeBuffer.
   TickBuffer* TakeBuffer();
@@ -71,6 +82,9 @@ protected:
   void ClearRing();
   // Notifies every observer (render thread: a tick to render, device thread: a block played).
   void NotifyEvent(AudioEvent event) { Notify(event); }
+  // Device side: the clock's events, see DeviceClockEvent.
+  void NotifyTickStaged(long tick, int64_t frame);
+  void NotifyDeviceBlock(int64_t endFrame, int frames);
 
   AudioSettings settings_;
 
@@ -85,12 +99,15 @@ private:
 
   // Allocates every slot's buffer, once; false when memory runs out. Main thread.
   bool AllocateSlots();
+  long Queue(const int16_t* data, int frameCount, long tick);
 
   std::atomic<bool> playing_{false};
   Slot ring_[kRingSize];
   // Owned by the render thread.
   int writeIndex_ = 0;
+  long nextTick_ = 0;
   // Owned by the device side.
   int readIndex_ = 0;
   std::atomic<int> overruns_{0};
+  DeviceClockSubject deviceClock_;
 };

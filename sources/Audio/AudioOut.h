@@ -1,7 +1,8 @@
 // An output of the mixing graph: the node at the top of the tree, and the subject whose
-// notifications drive the ticks. Its observers (the mixing service, the MIDI service) are
-// told AudioEvent::kRenderTick to render one tick and AudioEvent::kBlockPlayed after every
-// block the device consumed. Ticks are notified on the render thread, block notices on the device's
+// notifications drive the ticks. Its observer (the mixing service) is told
+// AudioEvent::kRenderTick to render one tick and AudioEvent::kBlockPlayed after every block
+// the device consumed; an output with a device also offers the device's clock, which the MIDI
+// service observes. Ticks are notified on the render thread, block notices on the device's
 // thread; observers are added and removed on the main thread only while the output is stopped.
 #pragma once
 
@@ -31,6 +32,11 @@ public:
   virtual int GetAudioPreBufferCount() = 0;
   // Seconds since the output started.
   virtual double GetStreamTime() = 0;
+  // The serial number the device will give the next tick Trigger queues, -1 for an output
+  // without a device (its ticks are never heard). Render thread.
+  virtual long GetNextTickSerial() { return -1; }
+  // The device's clock, none for an output without a device.
+  virtual DeviceClockSubject* GetDeviceClock() { return nullptr; }
 
   // Frames of the next tick: the tick length of the musical clock plus the fraction carried
   // from the previous ticks, truncated; the new fraction is carried on. At most

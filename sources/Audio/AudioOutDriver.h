@@ -29,6 +29,8 @@ public:
   int GetAudioRequestedBufferSize() override { return driver_->GetSettings().bufferSize; }
   int GetAudioPreBufferCount() override { return driver_->GetSettings().preBufferCount; }
   double GetStreamTime() override { return driver_->GetStreamTime(); }
+  long GetNextTickSerial() override { return driver_->GetNextTickSerial(); }
+  DeviceClockSubject* GetDeviceClock() override { return &driver_->GetDeviceClock(); }
 
   // The driver's notification, passed on to the output's observers.
   void OnNotify(const AudioEvent& event) override { Notify(event); }

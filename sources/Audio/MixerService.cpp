@@ -80,11 +80,6 @@ bool MixerService::Init() {
       buses_[i].SetFileRenderer(path);
     }
   }
-  MidiService* midi = MidiService::GetInstance();
-  if (midi != nullptr) {
-    out_->AddObserver(*midi);
-    midiObserving_ = true;
-  }
   lock_ = std::make_unique<SysMutex>();
   if (opened) {
     Trace::Log("AUDIO", "Out initialized");
@@ -97,11 +92,6 @@ bool MixerService::Init() {
 void MixerService::Close() {
   if (out_ != nullptr) {
     out_->EnableRendering(false);
-    MidiService* midi = MidiService::GetInstance();
-    if (midiObserving_ && midi != nullptr) {
-      out_->RemoveObserver(*midi);
-    }
-    midiObserving_ = false;
     out_->Close();
     out_->Empty();
   }
@@ -123,6 +113,12 @@ void MixerService::Start() {
   MidiService* midi = MidiService::GetInstance();
   if (midi != nullptr) {
     midi->Start();
+    // The MIDI service releases each tick's messages when the device plays the tick.
+    midiClock_ = out_->GetDeviceClock();
+    if (midiClock_ != nullptr) {
+      midiClock_->AddObserver(*midi);
+      midiObserver_ = midi;
+    }
   }
   out_->AddObserver(*this);
   observing_ = true;
@@ -133,13 +129,20 @@ void MixerService::Stop() {
   if (out_ == nullptr || !observing_) {
     return;
   }
+  out_->Stop();
+  out_->RemoveObserver(*this);
+  observing_ = false;
+  // After the output: no tick and no device block runs any more, so the MIDI service can
+  // send what the last playback left queued (its note-offs and stop) before it closes.
+  if (midiClock_ != nullptr && midiObserver_ != nullptr) {
+    midiClock_->RemoveObserver(*midiObserver_);
+  }
+  midiClock_ = nullptr;
+  midiObserver_ = nullptr;
   MidiService* midi = MidiService::GetInstance();
   if (midi != nullptr) {
     midi->Stop();
   }
-  out_->Stop();
-  out_->RemoveObserver(*this);
-  observing_ = false;
 }
 
 MixBus* MixerService::GetBus(int index) {
@@ -209,6 +212,10 @@ void MixerService::OnNotify(const AudioEvent& event) {
   }
   Lock();
   Notify(event);
+  MidiService* midi = MidiService::GetInstance();
+  if (midi != nullptr) {
+    midi->OnTickRendering(out_->GetNextTickSerial());
+  }
   out_->Trigger();
   Unlock();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AudioOut;
+class MidiService;
 
 // "RENDER" configuration values.
 enum MixerRenderMode {
@@ -43,7 +44,7 @@ public:
   void Close();
   // Starts the MIDI service and the output, whose thread then drives the ticks.
   void Start();
-  // Stops the output (waiting for its thread's last tick) and the MIDI service. Must not
+  // Stops the output (waiting for its thread's last tick), then the MIDI service. Must not
   // be called while holding the mixing lock.
   void Stop();
 
@@ -89,6 +90,8 @@ private:
   int renderMode_ = MRM_PLAYBACK;
   std::unique_ptr<SysMutex> lock_;
   bool opened_ = false;
-  bool midiObserving_ = false;
+  // The device clock the MIDI service observes while the output runs, and that service.
+  DeviceClockSubject* midiClock_ = nullptr;
+  MidiService* midiObserver_ = nullptr;
   bool observing_ = false;
 };

@@ -126,8 +126,9 @@ bool SDLAudioDriver::StartDriver() {
   partial_ = nullptr;
   partialOffset_ = 0;
   const int count = settings_.preBufferCount;
+  deliveredFrames_ = 0;
   for (int i = 0; i < count; i++) {
-    AddBuffer(reinterpret_cast<const int16_t*>(silence_), blockSize_ / 4);
+    AddSilence(reinterpret_cast<const int16_t*>(silence_), blockSize_ / 4);
   }
   if (count <= 0) {
     thread_->Post();
@@ -181,6 +182,10 @@ void SDLAudioDriver::FillDevice(Uint8* destination, int len) {
       partialOffset_ = 0;
       if (partial_ != nullptr) {
         entriesTaken_.fetch_add(1, std::memory_order_acq_rel);
+        if (partial_->tick >= 0) {
+          // The tick's first frame follows the bytes staged before it.
+          NotifyTickStaged(partial_->tick, deliveredFrames_ + (writePosition_ - readPosition_) / 4);
+        }
       }
     }
     if (partial_ != nullptr) {
@@ -217,6 +222,8 @@ void SDLAudioDriver::FillDevice(Uint8* destination, int len) {
     }
   }
   std::memcpy(destination, staging_ + readPosition_, len);
+  deliveredFrames_ += len / 4;
+  NotifyDeviceBlock(deliveredFrames_, len / 4);
   NotifyEvent(AudioEvent::kBlockPlayed);
   readPosition_ += len;
 }

@@ -65,6 +65,8 @@ private:
   Uint8* silence_ = nullptr;
   int readPosition_ = 0;
   int writePosition_ = 0;
+  // Frames handed to the device since the start; the device clock of the MIDI timing.
+  int64_t deliveredFrames_ = 0;
   // A tick larger than the staging area leaves the rest of it here for the next block.
   TickBuffer* partial_ = nullptr;
   int partialOffset_ = 0;

@@ -34,8 +34,8 @@ TEST_F(MixerServiceTest, PlaybackModeUsesTheFirstOutputOfTheAudioSystem) {
   EXPECT_EQ(service->GetRenderMode(), MRM_PLAYBACK);
   EXPECT_TRUE(out->Contains(*service->GetMasterBus()));
   EXPECT_TRUE(trace.Contains("[AUDIO] Out initialized"));
-  // The MIDI service sees every notification of the output, then the mixing service.
-  EXPECT_EQ(out->CountObservers(), 2);
+  // Only the mixing service observes the output; it passes the device clock on to MIDI.
+  EXPECT_EQ(out->CountObservers(), 1);
   // Rendering switches nothing on in this mode.
   service->StartRendering();
   EXPECT_FALSE(out->IsRendering());
