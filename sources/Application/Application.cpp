@@ -5,6 +5,7 @@
 #include "Audio/Audio.h"
 #include "Controls/CommandDispatcher.h"
 #include "Controls/ControlRoom.h"
+#include "Midi/MidiInputs.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "System/Config.h"
 #include "System/FileSystem/Path.h"
@@ -36,7 +37,16 @@ bool Application::Init(const WindowParams& params) {
   }
   static MixerVolumeCommands volume;
   CommandDispatcher::GetInstance()->Init(volume, *ApplicationCommandDispatcher::GetInstance());
-  // MIDI control inputs are opened here once the MIDI service exists.
+  InitMidiControl();
   ControlRoom::GetInstance()->LoadMapping("bin:mapping.xml");
   return true;
+}
+
+void Application::InitMidiControl() {
+  const char* prefix = Config::GetInstance()->GetValue("MIDICTRLDEVICE");
+  MidiInputs* inputs = MidiInputs::GetInstance();
+  if (prefix == nullptr || inputs == nullptr) {
+    return;
+  }
+  inputs->OpenControlDevices(prefix);
 }

@@ -16,5 +16,8 @@ public:
   GUIWindow* GetWindow() const { return window_.get(); }
 
 private:
+  // Opens, as control inputs, the MIDI inputs whose name begins with "MIDICTRLDEVICE".
+  void InitMidiControl();
+
   std::unique_ptr<GUIWindow> window_;
 };

@@ -1,6 +1,7 @@
 // The MIDI service; see the header for threads.
 #include "Midi/MidiService.h"
 
+#include "Midi/MidiInputs.h"
 #include "Model/Status.h"
 #include "System/Config.h"
 #include "System/Console/Trace.h"
@@ -333,18 +334,25 @@ const char* MidiService::GetOutputName(int index) {
   return device != nullptr ? device->GetName().c_str() : nullptr;
 }
 
-void MidiService::SetAttentionHandler(std::function<void()> handler) {
-  attentionHandler_ = std::move(handler);
+void MidiService::RequestAttention() {
+  if (attentionPending_.exchange(true, std::memory_order_acq_rel)) {
+    return;
+  }
+  // Without a loop, or when its queue took nothing, the next request tries again.
+  if (EventPoster::PostToMainThread(*this, 0) != EventPoster::POSTED) {
+    attentionPending_.store(false, std::memory_order_release);
+  }
 }
 
-void MidiService::RequestAttention() {
-  if (!attentionPending_.exchange(true, std::memory_order_acq_rel) && attentionHandler_) {
-    attentionHandler_();
-  }
+void MidiService::OnPostedEvent(int32_t) {
+  ProcessPending();
 }
 
 void MidiService::ProcessPending() {
   attentionPending_.store(false, std::memory_order_release);
+  if (MidiInputs* inputs = MidiInputs::GetInstance()) {
+    inputs->ProcessQueues();
+  }
   MidiOutDevice* output = output_.load(std::memory_order_acquire);
   if (output == nullptr || !output->HasFailed()) {
     return;

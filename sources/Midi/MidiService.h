@@ -26,17 +26,18 @@
 #include "Model/Instruments/I_MidiQueue.h"
 #include "Model/Project/I_MidiOutputs.h"
 #include "System/AudioEvent.h"
+#include "System/Process/EventPoster.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class MidiService : public T_Factory<MidiService>,
                     public T_SimpleList<MidiOutDevice>,
                     public I_MidiQueue,
                     public I_MidiOutputs,
-                    public DeviceClockObserver {
+                    public DeviceClockObserver,
+                    public I_PostedEventTarget {
 public:
   // Queues of messages, one per sequencer tick in flight.
   static constexpr int kQueueCount = 20;
@@ -109,14 +110,16 @@ public:
   bool IsSendingSync() const { return sendSync_; }
   int GetDelay() const { return delay_; }
 
-  // A device thread asks for the main thread: a device failed or input arrived. The handler
-  // installed by the platform wakes the main loop, which then calls ProcessPending. Any
-  // thread but a real-time one; calls are merged until ProcessPending runs.
-  void SetAttentionHandler(std::function<void()> handler);
+  // A device thread asks for the main thread: a device failed or input arrived. The request
+  // is posted to the main loop (EventPoster), which then runs OnPostedEvent. Any thread but a
+  // real-time one; requests are merged until ProcessPending runs. Without a poster nothing
+  // is posted, and the caller's owner runs ProcessPending itself.
   void RequestAttention();
   // Main thread: closes an output that failed, with one log line and one status line;
-  // playback goes on without MIDI.
+  // playback goes on without MIDI. Then applies what the MIDI inputs received and closes an
+  // input that failed (MidiInputs::ProcessQueues).
   void ProcessPending();
+  void OnPostedEvent(int32_t code) override;
 
   // For tests and traces.
   int GetWriteIndex() const { return writeIndex_.load(std::memory_order_relaxed); }
@@ -178,6 +181,5 @@ private:
   std::atomic<bool> deviceSideBusy_{false};
   std::atomic<long> dropped_{0};
   std::atomic<long> merged_{0};
-  std::function<void()> attentionHandler_;
   std::atomic<bool> attentionPending_{false};
 };

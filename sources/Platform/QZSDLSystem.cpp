@@ -3,7 +3,7 @@
 #include "Audio/AudioSettings.h"
 #include "Controls/EventManager.h"
 #include "Platform/DINGOOAudio.h"
-#include "Platform/DINGOOMidiService.h"
+#include "Platform/Midi/DINGOOMidiService.h"
 #include "Platform/GUIFactory.h"
 #include "Platform/Posix/UnixFileSystem.h"
 #include "Platform/SDLEventManager.h"

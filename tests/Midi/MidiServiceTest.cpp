@@ -4,6 +4,7 @@
 // the audio handler does and reports every block, all as plain calls.
 #include "Midi/MidiService.h"
 #include "Model/Status.h"
+#include "System/Process/EventPoster.h"
 #include "System/Console/Trace.h"
 
 #include "MidiTestSupport.h"
@@ -404,16 +405,27 @@ TEST(MidiService, AVanishedDeviceIsClosedOnTheMainThreadWithOneLineEachAndTicksG
 }
 
 TEST(MidiService, AttentionRequestsAreMergedUntilTheMainThreadRuns) {
+  // The main loop's poster, counting what is posted for the service.
+  struct CountingPoster : EventPoster {
+    CountingPoster() : previous(EventPoster::GetInstance()) { EventPoster::Install(this); }
+    ~CountingPoster() override { EventPoster::Install(previous); }
+    bool Post(I_PostedEventTarget& target, int32_t) override {
+      targets.push_back(&target);
+      return true;
+    }
+    EventPoster* previous;
+    std::vector<I_PostedEventTarget*> targets;
+  };
   ScopedConfig config({});
   MidiService service;
-  int wakes = 0;
-  service.SetAttentionHandler([&wakes] { wakes++; });
+  CountingPoster poster;
   service.RequestAttention();
   service.RequestAttention();
-  EXPECT_EQ(wakes, 1);
-  service.ProcessPending();
+  ASSERT_EQ(poster.targets.size(), 1u);
+  EXPECT_EQ(poster.targets[0], &service);
+  poster.targets[0]->OnPostedEvent(0);
   service.RequestAttention();
-  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(poster.targets.size(), 2u);
 }
 
 TEST(MidiService, TheServiceIsTheModelsQueueAndDeviceListWhileItLives) {
