@@ -27,6 +27,13 @@
 
 namespace {
 
+// The last MIDI output the program lists.
+#if defined(VELMORA_TEST_JACK)
+constexpr const char* kLastDevice = "velmora:midi_out";
+#else
+constexpr const char* kLastDevice = "RS-97 Serial";
+#endif
+
 // The project every session opens: first in the listing after [..].
 const std::string kProject = "mofu_A";
 
@@ -145,7 +152,7 @@ TEST(ProjectSessionTest, TheFieldsEditTheProjectWithinTheirRangesAndSaveSongWrit
     const char* key;
     int times;
     int row;
-    const char* shown; // the field's text on its row, from column 10
+    std::string shown; // the field's text on its row, from column 10
   };
   const Case cases[] = {
       {"A", "UP", 1, 4, "tempo: 148 [94]  "},
@@ -164,9 +171,17 @@ TEST(ProjectSessionTest, TheFieldsEditTheProjectWithinTheirRangesAndSaveSongWrit
       {"A", "DOWN", 5, 6, "transpose: -12"},
       {"A", "DOWN", 4, 6, "transpose: -48"},
       {"A", "RIGHT", 3, 6, "transpose: -45"},
-      // No MIDI device here: the one choice is none, shown as "(null)".
+      // The project was written where no MIDI device was listed: none, shown as "(null)".
+      // The program lists the serial output, then (built with JACK) the JACK output by its
+      // port name, and one step past the last device is none again.
       {nullptr, "DOWN", 6, 15, "MIDI: (null)"},
+      {"A", "RIGHT", 1, 15, "MIDI: RS-97 Serial"},
+#if defined(VELMORA_TEST_JACK)
+      {"A", "RIGHT", 1, 15, "MIDI: velmora:midi_out"},
+#endif
       {"A", "RIGHT", 1, 15, "MIDI: (null)"},
+      {"A", "RIGHT", 1, 15, "MIDI: (null)"},
+      {"A", "LEFT", 1, 15, "MIDI: " + std::string(kLastDevice)},
   };
   OpenProjectView(session).Capture("view");
   int step = 0;
