@@ -6,6 +6,7 @@
 // of the saved project, sample for sample.
 #include "EditRig.h"
 #include "Golden.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,8 @@ const char* const kSong[] = {
     "R+UP DOWN*6 A R+DOWN",
 };
 
-} // namespace
-
-TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRendersIt) {
-  SessionRig session;
+// The song written, then the three views captured.
+void WriteAndShow(SessionRig& session) {
   session.SetGap(5);
   edit::MakeProject(session, "Song", nullptr, edit::OneSample());
   edit::Keys(session, "DOWN A");
@@ -79,6 +78,13 @@ TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRend
   session.Capture("chain");
   edit::Keys(session, "R+RIGHT");
   session.Capture("phrase");
+}
+
+} // namespace
+
+TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRendersIt) {
+  SessionRig session;
+  WriteAndShow(session);
   edit::Keys(session, "R+LEFT R+LEFT START");
   session.Wait(1500).Capture("playing");
   edit::Keys(session, "START");
@@ -120,4 +126,22 @@ TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRend
   }
   EXPECT_EQ(differs, played.size())
       << "first difference at frame " << differs / 4 << " of " << played.size() / 4;
+}
+
+// The same keys in a real X11 window give the same screens.
+TEST(ScriptedSongTest, TheSongIsWrittenTheSameInARealX11Window) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty())
+      << "no X server: Xvfb (Debian package xvfb, which ./run installs) is needed";
+  SessionRig session;
+  WriteAndShow(session);
+  // SDL's X11 driver loads libraries that keep allocations past exit (see SessionTest).
+  ASSERT_EQ(session.Run("SDL_VIDEODRIVER=x11 DISPLAY=" + display.Name() +
+                        " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
+            0)
+      << session.Read("output.txt");
+  EXPECT_NE(session.Log().find("[DISPLAY] Using driver x11."), std::string::npos);
+  golden::Check("views/scripted-song.txt", session.Read("song.txt"));
+  golden::Check("views/scripted-chain.txt", session.Read("chain.txt"));
+  golden::Check("views/scripted-phrase.txt", session.Read("phrase.txt"));
 }
