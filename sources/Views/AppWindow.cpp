@@ -14,6 +14,7 @@
 #include "UI/MessageBox.h"
 #include "Views/ChainView.h"
 #include "Views/GrooveView.h"
+#include "Views/InstrumentView.h"
 #include "Views/MixerView.h"
 #include "Views/NullView.h"
 #include "Views/PhraseView.h"
@@ -22,6 +23,7 @@
 #include "Views/ProjectView.h"
 #include "Views/SelectProjectDialog.h"
 #include "Views/SongView.h"
+#include "Views/TableView.h"
 #include "Views/UIController.h"
 #include "Views/ViewContext.h"
 
@@ -280,8 +282,8 @@ View* AppWindow::BuildProjectViews(const std::string& projectName) {
   add(std::make_unique<ChainView>(*this, context), {VIEW_CHAIN});
   add(std::make_unique<PhraseView>(*this, context), {VIEW_PHRASE});
   add(std::make_unique<ProjectView>(*this, context), {VIEW_PROJECT});
-  add(std::make_unique<PlaceholderView>(*this, context, VIEW_INSTRUMENT), {VIEW_INSTRUMENT});
-  add(std::make_unique<PlaceholderView>(*this, context, VIEW_TABLE), {VIEW_TABLE, VIEW_TABLE2});
+  add(std::make_unique<InstrumentView>(*this, context), {VIEW_INSTRUMENT});
+  add(std::make_unique<TableView>(*this, context), {VIEW_TABLE, VIEW_TABLE2});
   add(std::make_unique<GrooveView>(*this, context), {VIEW_GROOVE});
   // The song view's R+DOWN asks for the mixer; the window shows it.
   add(std::make_unique<MixerView>(*this, context), {VIEW_MIXER});

@@ -113,6 +113,10 @@ struct Case {
   SongSetup setup;
   std::vector<std::pair<std::string, std::string>> steps;
   std::vector<Shown> shown;
+  // The project's sample files: OneSample() when none are given.
+  std::vector<fixtures::SampleFile> samples = {};
+  // Run on the session's folders once the project is written, before the program starts.
+  std::function<void(SessionRig& session)> prepare = nullptr;
 };
 
 inline void PrintTo(const Case& c, std::ostream* out) {
@@ -133,7 +137,10 @@ inline std::vector<fixtures::SampleFile> OneSample() {
 inline void Run(const Case& c) {
   SessionRig session;
   session.SetGap(5);
-  MakeProject(session, "Edit", c.setup, OneSample());
+  MakeProject(session, "Edit", c.setup, c.samples.empty() ? OneSample() : c.samples);
+  if (c.prepare) {
+    c.prepare(session);
+  }
   Keys(session, "DOWN A");
   for (const auto& step : c.steps) {
     Keys(session, step.first);
