@@ -39,6 +39,9 @@ bool Application::Init(const WindowParams& params) {
   CommandDispatcher::GetInstance()->Init(volume, *ApplicationCommandDispatcher::GetInstance());
   InitMidiControl();
   ControlRoom::GetInstance()->LoadMapping("bin:mapping.xml");
+  if (window != nullptr) {
+    window->OpenStartProject();
+  }
   return true;
 }
 

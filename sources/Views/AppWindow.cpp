@@ -9,6 +9,7 @@
 #include "Player/PlayerNotice.h"
 #include "Player/SampleEngine.h"
 #include "System/Console/Trace.h"
+#include "System/Config.h"
 #include "System/System.h"
 #include "UI/I_GUIWindowFactory.h"
 #include "UI/MessageBox.h"
@@ -60,7 +61,13 @@ AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
   nullView_ = std::make_unique<NullView>(*this);
   currentView_ = nullView_.get();
   nullView_->SetDirty();
-  OfferSelection();
+  // A project named by the configuration opens instead (OpenStartProject); the selection
+  // comes when it is closed, or at once when it cannot be opened.
+  const char* start = Config::GetInstance()->GetValue("OPENPROJECT");
+  startProject_ = start != nullptr ? start : "";
+  if (startProject_.empty()) {
+    OfferSelection();
+  }
 
   grid_.ClearTextBuffer(true);
   Redraw();
@@ -235,6 +242,22 @@ void AppWindow::LoadProject(const Path& path) {
   FillBackground(palette_.Get(COLOR_BACKGROUND));
   grid_.ClearTextBuffer(true);
   Redraw();
+}
+
+void AppWindow::OpenStartProject() {
+  if (startProject_.empty()) {
+    return;
+  }
+  const Path path(startProject_);
+  startProject_.clear();
+  LoadProject(path);
+  const char* play = Config::GetInstance()->GetValue("PLAY");
+  if (project_ && play != nullptr && std::string(play) == "YES") {
+    // As START in the song view, from its first row.
+    PlayerMixer::GetInstance()->Lock();
+    Player::GetInstance()->OnSongStartButton(0, 0, 0, false, false);
+    PlayerMixer::GetInstance()->Unlock();
+  }
 }
 
 void AppWindow::CloseProject(bool offerSelection) {

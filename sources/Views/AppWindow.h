@@ -59,6 +59,11 @@ public:
 
   // Opens the project folder; on failure the selection dialog comes back with the reason.
   void LoadProject(const Path& path);
+  // With the configuration key "OPENPROJECT" (a project folder), the window opens that project
+  // instead of offering the selection: here, once the application has the persistence service
+  // and the audio; with "PLAY" set to "YES" its song then plays from the song view's first
+  // row. A project that cannot be opened gives the selection with the reason.
+  void OpenStartProject();
   // Closes the open project and, unless another is opened at once, offers the selection.
   void CloseProject(bool offerSelection = true);
 
@@ -122,6 +127,7 @@ private:
   bool loadRequested_ = false;
   bool quitRequested_ = false;
   std::string loadPath_;
+  std::string startProject_;
   ButtonMask held_ = 0;
   std::string statusText_;
   ProjectHook projectHook_;
