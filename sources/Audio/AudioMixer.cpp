@@ -61,11 +61,18 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
     if (target == nullptr) {
       break;
     }
-    int32_t gain = Q15::kOne;
-    if (!node->item->RenderUnscaled(target, frameCount, gain)) {
+    MixForm form;
+    form.mono = true;
+    if (!node->item->RenderScaled(target, frameCount, form)) {
       continue;
     }
-    sources_[count++] = ScaledSource{target, gain};
+    if (form.mono && count == 0) {
+      // The first sounding child rendered in place; its frames are spread out to stereo
+      // here, so that the sum can write over the buffer it reads.
+      ExpandMono(buffer, frameCount);
+      form.mono = false;
+    }
+    sources_[count++] = ScaledSource{target, form.gain, form.mono};
     if (count == kMaxSources && node->next != nullptr) {
       SumScaled(buffer, sources_, count, 2 * frameCount);
       sources_[0] = ScaledSource{buffer, Q15::kOne};
@@ -75,7 +82,7 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
   if (count == 0) {
     return false;
   }
-  // A single child at unity rendered its final values straight into buffer.
+  // A single child at unity rendered its final values straight into buffer (in stereo).
   if (count > 1 || sources_[0].gain != Q15::kOne) {
     SumScaled(buffer, sources_, count, 2 * frameCount);
   }
@@ -97,12 +104,21 @@ bool AudioMixer::Render(int32_t* buffer, int frameCount) {
   return hasSound;
 }
 
-bool AudioMixer::RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
-  if (renderingEnabled_ && writer_ != nullptr) {
-    gain = Q15::kOne;
+bool AudioMixer::RenderScaled(int32_t* buffer, int frameCount, MixForm& form) {
+  const bool monoAllowed = form.mono;
+  form.mono = false;
+  if ((renderingEnabled_ && writer_ != nullptr) || form.gain != Q15::kOne) {
     return Render(buffer, frameCount);
   }
-  gain = volume_;
+  Node* only = Head();
+  if (only != nullptr && only->next == nullptr) {
+    // The node's sum is its one child's output, so the node's volume is the child's to apply,
+    // and the child's mono is the node's.
+    form.gain = volume_;
+    form.mono = monoAllowed;
+    return only->item->RenderScaled(buffer, frameCount, form);
+  }
+  form.gain = volume_;
   return Mix(buffer, frameCount);
 }
 

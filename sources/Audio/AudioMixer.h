@@ -24,9 +24,11 @@ public:
   // after the first were added one by one; while rendering, the result (or zeros when nothing
   // sounded) goes to the file.
   bool Render(int32_t* buffer, int frameCount) override;
-  // The same sum with the volume left to the caller, which folds it into its own sum. A node
-  // that writes a file applies its volume itself, since the file gets the scaled values.
-  bool RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) override;
+  // The same sum with the volume left to the caller, which folds it into its own sum; a node
+  // with one child passes its volume on to that child instead. A node that writes a file, or
+  // whose caller has a gain of its own, applies its volume itself, since the file and that
+  // gain take the scaled values.
+  bool RenderScaled(int32_t* buffer, int frameCount, MixForm& form) override;
 
   // The aliased path of the file written while rendering is enabled.
   void SetFileRenderer(const char* path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Audio/FixedPoint.h"
+#include "System/MixForm.h"
 
 #include <cstdint>
 
@@ -13,13 +14,18 @@ public:
   // wrote nothing usable, in which case the buffer's contents are undefined.
   virtual bool Render(int32_t* buffer, int frameCount) = 0;
 
-  // Renders like Render, but may leave its last step, a Q15 gain on every value, to the
-  // caller: after a true result the module's output is Q15::Mul(value, gain) for every
-  // value of buffer. A node that sums several children applies their gains inside its own
-  // sum instead of each child making a pass of its own. The default renders completely and
-  // leaves unity.
-  virtual bool RenderUnscaled(int32_t* buffer, int frameCount, int32_t& gain) {
-    gain = Q15::kOne;
+  // Renders like Render, with a Q15 gain on every value that is shared between the module
+  // and its caller, and possibly in mono (MixForm). On entry, form.gain is the gain the caller
+  // applies to the module's output (Q15::Mul of each value). The module may apply it
+  // itself, as its own last step, and set it to unity; or leave it and hand up instead a gain
+  // it has not applied yet. After a true result the caller's value is Q15::Mul(value,
+  // form.gain) for every value of buffer, which holds frameCount mono values when form.mono
+  // came back set (only when the caller allowed it). So a node that sums several children
+  // applies their gains inside its one summing pass, and a voice can fold its bus's volume
+  // into the loop that computes it. The default renders completely in stereo and leaves the
+  // caller's gain to the caller.
+  virtual bool RenderScaled(int32_t* buffer, int frameCount, MixForm& form) {
+    form.mono = false;
     return Render(buffer, frameCount);
   }
 };

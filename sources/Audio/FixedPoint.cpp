@@ -3,7 +3,16 @@
 //
 // On x86-64 both use SSE2, which every x86-64 processor has. The vector forms compute the same
 // integers as the per-value definitions in the header, bit for bit:
-// - Q15 products: SSE2 multiplies only unsigned 32-bit lanes into 64 bits. With the value
+// - Q15 products with gains from 0 to 32767 (every bus volume up to 100 %): with x = h x 2^16
+//   + l, h the signed high half and l the unsigned low half of the value,
+//     (x x g) >> 15 = 2 x h x g + ((l x 2g) >> 16)
+//   exactly, since 2 x h x g is a whole number; h x g is one signed 16 x 16-bit multiply-add
+//   and (l x 2g) >> 16 one unsigned 16 x 16-bit high product (2g fits 16 bits). Both parts
+//   are summed over the sources on their own and the first doubled once per value; in
+//   wrapping 32-bit arithmetic that is the sum of the products cut to 32 bits one by one.
+//   Sources at unity are added as they are.
+// - Q15 products with larger gains: SSE2 multiplies only unsigned 32-bit lanes into 64 bits. With
+// the value
 //   biased to unsigned, x + 2^31, and a gain g from 0 to 2^31 - 1, the unsigned product
 //   (x + 2^31) x g is the exact 64-bit product, and
 //     (x x g) >> 15 = (((x + 2^31) x g) >> 15) - (g << 16)
@@ -16,7 +25,9 @@
 //   arithmetic: one addition and one compare per four values.
 #include "Audio/FixedPoint.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,6 +105,130 @@ int SumScaledVector(int32_t* out, const ScaledSource* sources, int sourceCount, 
   return i;
 }
 
+// A gain for SumScaledSmallGains: the multiplier of the high halves (g in the upper 16 bits of
+// each lane) and of the low halves (2g in the lower 16 bits).
+struct HalfGains {
+  __m128i high;
+  __m128i low;
+};
+
+bool IsSmallGain(int32_t gain) {
+  return gain >= 0 && gain <= Q15::kOne;
+}
+
+// Sums of unity sources by their numbers, known when compiled, so that every source costs one
+// load and one addition per four values: M mono sources, once per frame and then spread to
+// both sides, and S stereo ones, into out from value i on; returns the values done, a multiple
+// of 8.
+template <int M, int S>
+int SumUnity(int32_t* out, const int32_t* const* mono, const int32_t* const* stereo, int count) {
+  const int32_t* m[M > 0 ? M : 1];
+  const int32_t* st[S > 0 ? S : 1];
+  for (int k = 0; k < M; k++) {
+    m[k] = mono[k];
+  }
+  for (int k = 0; k < S; k++) {
+    st[k] = stereo[k];
+  }
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i sum0 = _mm_setzero_si128();
+    __m128i sum1 = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (int k = 0; k < S; k++) {
+      sum0 = _mm_add_epi32(sum0, Load(st[k] + i));
+      sum1 = _mm_add_epi32(sum1, Load(st[k] + i + 4));
+    }
+    if (M > 0) {
+      __m128i both = Load(m[0] + i / 2);
+#pragma GCC unroll 16
+      for (int k = 1; k < M; k++) {
+        both = _mm_add_epi32(both, Load(m[k] + i / 2));
+      }
+      sum0 = _mm_add_epi32(sum0, _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 1, 0, 0)));
+      sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 3, 2, 2)));
+    }
+    Store(out + i, sum0);
+    Store(out + i + 4, sum1);
+  }
+  return i;
+}
+
+// Up to this many unity sources of each kind have a SumUnity of their own.
+constexpr int kUnityKernelSources = 10;
+
+using UnityKernel = int (*)(int32_t*, const int32_t* const*, const int32_t* const*, int);
+
+template <int M, size_t... S>
+constexpr std::array<UnityKernel, sizeof...(S)> UnityRow(std::index_sequence<S...>) {
+  return {&SumUnity<M, static_cast<int>(S)>...};
+}
+
+template <size_t... M>
+constexpr std::array<std::array<UnityKernel, kUnityKernelSources + 1>, sizeof...(M)>
+UnityTable(std::index_sequence<M...>) {
+  return {UnityRow<static_cast<int>(M)>(std::make_index_sequence<kUnityKernelSources + 1>())...};
+}
+
+constexpr auto kUnityKernels = UnityTable(std::make_index_sequence<kUnityKernelSources + 1>());
+
+// Sums sourceCount (at most kSourcesPerPass) sources whose gains lie from 0 to 32768, the mono
+// ones at unity; returns the number of values done, a multiple of 8. Unity sources are added
+// as they are, mono ones once per frame and then spread to both sides.
+int SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+  HalfGains gains[kSourcesPerPass];
+  const int32_t* scaled[kSourcesPerPass];
+  const int32_t* unity[kSourcesPerPass];
+  const int32_t* mono[kSourcesPerPass];
+  int scaledCount = 0;
+  int unityCount = 0;
+  int monoCount = 0;
+  for (int k = 0; k < sourceCount; k++) {
+    const int32_t gain = sources[k].gain;
+    if (sources[k].mono) {
+      mono[monoCount++] = sources[k].values;
+    } else if (gain == Q15::kOne) {
+      unity[unityCount++] = sources[k].values;
+    } else {
+      gains[scaledCount] = HalfGains{_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(gain) << 16)),
+                                     _mm_set1_epi32(2 * gain)};
+      scaled[scaledCount++] = sources[k].values;
+    }
+  }
+  if (scaledCount == 0 && monoCount <= kUnityKernelSources && unityCount <= kUnityKernelSources) {
+    return kUnityKernels[monoCount][unityCount](out, mono, unity, count);
+  }
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i sum0 = _mm_setzero_si128();
+    __m128i sum1 = _mm_setzero_si128();
+    for (int k = 0; k < unityCount; k++) {
+      sum0 = _mm_add_epi32(sum0, Load(unity[k] + i));
+      sum1 = _mm_add_epi32(sum1, Load(unity[k] + i + 4));
+    }
+    if (monoCount > 0) {
+      __m128i both = _mm_setzero_si128();
+      for (int k = 0; k < monoCount; k++) {
+        both = _mm_add_epi32(both, Load(mono[k] + i / 2));
+      }
+      sum0 = _mm_add_epi32(sum0, _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 1, 0, 0)));
+      sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 3, 2, 2)));
+    }
+    __m128i high0 = _mm_setzero_si128(), high1 = _mm_setzero_si128();
+    for (int k = 0; k < scaledCount; k++) {
+      const __m128i a = Load(scaled[k] + i);
+      const __m128i b = Load(scaled[k] + i + 4);
+      high0 = _mm_add_epi32(high0, _mm_madd_epi16(a, gains[k].high));
+      high1 = _mm_add_epi32(high1, _mm_madd_epi16(b, gains[k].high));
+      sum0 = _mm_add_epi32(sum0, _mm_mulhi_epu16(a, gains[k].low));
+      sum1 = _mm_add_epi32(sum1, _mm_mulhi_epu16(b, gains[k].low));
+    }
+    Store(out + i, _mm_add_epi32(sum0, _mm_add_epi32(high0, high0)));
+    Store(out + i + 4, _mm_add_epi32(sum1, _mm_add_epi32(high1, high1)));
+  }
+  return i;
+}
+
 #endif
 
 void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, int begin,
@@ -101,7 +236,8 @@ void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, i
   for (int i = begin; i < count; i++) {
     uint32_t sum = 0;
     for (int k = 0; k < sourceCount; k++) {
-      sum += static_cast<uint32_t>(Q15::Mul(sources[k].values[i], sources[k].gain));
+      const int32_t value = sources[k].mono ? sources[k].values[i / 2] : sources[k].values[i];
+      sum += static_cast<uint32_t>(Q15::Mul(value, sources[k].gain));
     }
     out[i] = static_cast<int32_t>(sum);
   }
@@ -141,10 +277,15 @@ void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int c
   int done = 0;
 #if defined(__SSE2__)
   bool vectorGains = true;
+  bool smallGains = true;
   for (int k = 0; k < sourceCount; k++) {
-    vectorGains = vectorGains && sources[k].gain >= 0;
+    vectorGains = vectorGains && sources[k].gain >= 0 && !sources[k].mono;
+    smallGains = smallGains && IsSmallGain(sources[k].gain) &&
+                 (!sources[k].mono || sources[k].gain == Q15::kOne);
   }
-  if (vectorGains) {
+  if (smallGains) {
+    done = SumScaledSmallGains(out, sources, sourceCount, count);
+  } else if (vectorGains) {
     done = SumScaledVector(out, sources, sourceCount, count);
   }
 #endif
@@ -188,4 +329,23 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
     }
   }
   return clipped;
+}
+
+void ExpandMono(int32_t* buffer, int frameCount) {
+  // From the last frame back, so that every mono value is read before a frame is written over
+  // it (frame i lands at 2i and 2i + 1, at or after i).
+  int i = frameCount;
+#if defined(__SSE2__)
+  for (; i % 4 != 0; i--) {
+    buffer[2 * (i - 1)] = buffer[2 * (i - 1) + 1] = buffer[i - 1];
+  }
+  for (; i > 0; i -= 4) {
+    const __m128i both = Load(buffer + i - 4);
+    Store(buffer + 2 * (i - 4), _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 1, 0, 0)));
+    Store(buffer + 2 * (i - 4) + 4, _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 3, 2, 2)));
+  }
+#endif
+  for (; i > 0; i--) {
+    buffer[2 * (i - 1)] = buffer[2 * (i - 1) + 1] = buffer[i - 1];
+  }
 }

@@ -15,6 +15,16 @@ bool PlayerChannel::Render(int32_t* buffer, int frameCount) {
   return sound && !IsMuted();
 }
 
+bool PlayerChannel::RenderScaled(int32_t* buffer, int frameCount, MixForm& form) {
+  if (instrument_ == nullptr) {
+    form.mono = false;
+    return false;
+  }
+  bool sound = instrument_->RenderScaled(index_, buffer, frameCount,
+                                         SyncMaster::GetInstance()->IsTableTick(), form);
+  return sound && !IsMuted();
+}
+
 bool PlayerChannel::Start(I_Instrument* instrument, unsigned char note, bool newInstrument) {
   if (instrument_ != nullptr) {
     instrument_->Stop(index_);

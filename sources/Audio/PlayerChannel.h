@@ -18,6 +18,8 @@ public:
   // False without an instrument. A muted channel still renders, so its instrument advances,
   // but reports no sound.
   bool Render(int32_t* buffer, int frameCount) override;
+  // The instrument may take the gain into its own render.
+  bool RenderScaled(int32_t* buffer, int frameCount, MixForm& form) override;
 
   // Stops the current instrument on this channel, then starts the new one; the channel
   // keeps it only when its start succeeded.

@@ -109,9 +109,10 @@ bool SampleEngine::Start(SampleInstrument& instrument, int channel, unsigned cha
 }
 
 bool SampleEngine::Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size,
-                          bool updateTick) {
+                          bool updateTick, MixForm& form) {
   const int slot = instrument.GetBankIndex();
   if (!ValidSlot(slot, channel)) {
+    form.mono = false;
     return false;
   }
   SampleVoice& voice = voices_[slot][channel];
@@ -127,7 +128,8 @@ bool SampleEngine::Render(SampleInstrument& instrument, int channel, int32_t* bu
            : source == nullptr || source->GetSampleBuffer(voice.GetNote()) != voice.GetFrames())) {
     voice.Unbind();
   }
-  return voice.Render(channels_[channel], buffer, size, updateTick, Settings(instrument, channel));
+  return voice.Render(channels_[channel], buffer, size, updateTick, Settings(instrument, channel),
+                      &form);
 }
 
 void SampleEngine::ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,

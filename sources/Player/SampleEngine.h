@@ -23,7 +23,7 @@ public:
   bool Start(SampleInstrument& instrument, int channel, unsigned char note,
              bool newInstrument) override;
   bool Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size,
-              bool updateTick) override;
+              bool updateTick, MixForm& form) override;
   void ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,
                       unsigned short value) override;
   void OnBankStart() override;

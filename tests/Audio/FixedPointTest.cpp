@@ -71,8 +71,10 @@ TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
   for (int round = 0; round < 400; round++) {
     const int sourceCount = 1 + static_cast<int>(random.Next() % 20);
     const int count = static_cast<int>(random.Next() % 70);
-    // Most rounds keep the gains at zero and above, which the vector form takes.
+    // Most rounds keep the gains at zero and above, which the vector forms take; some keep
+    // them from 0 to unity, which has a vector form of its own.
     const bool negatives = round % 5 == 4;
+    const bool upToUnity = round % 5 == 1 || round % 5 == 2;
     std::vector<std::vector<int32_t>> values(sourceCount, std::vector<int32_t>(count + 3));
     std::vector<int32_t> gains(sourceCount);
     std::vector<ScaledSource> sources(sourceCount);
@@ -82,7 +84,7 @@ TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
       }
       do {
         gains[k] = gainTable[random.Next() % (sizeof(gainTable) / sizeof(gainTable[0]))];
-      } while (!negatives && gains[k] < 0);
+      } while ((!negatives && gains[k] < 0) || (upToUnity && (gains[k] < 0 || gains[k] > 0x8000)));
       sources[k] = ScaledSource{values[k].data(), gains[k]};
     }
     std::vector<int32_t> out(count + 3, 0x5A5A5A5A);

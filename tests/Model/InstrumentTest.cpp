@@ -67,7 +67,9 @@ public:
                     (newInstrument ? "new" : "old"));
     return true;
   }
-  bool Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size, bool) override {
+  bool Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size, bool,
+              MixForm& form) override {
+    form.mono = false;
     calls.push_back("render " + std::to_string(instrument.GetBankIndex()) + " " +
                     std::to_string(channel));
     buffer[0] = size;

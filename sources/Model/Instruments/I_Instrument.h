@@ -8,6 +8,8 @@
 #include "Foundation/Variables/VariableContainer.h"
 #include "Model/Instruments/TableSaveState.h"
 
+#include "System/MixForm.h"
+
 #include <cstdint>
 
 enum InstrumentType { IT_SAMPLE = 0, IT_MIDI = 1 };
@@ -26,6 +28,14 @@ public:
   virtual void OnStart() = 0;
   // Renders size stereo frames of two 32-bit values; true when sound was written.
   virtual bool Render(int channel, int32_t* buffer, int size, bool updateTick) = 0;
+  // Renders like Render, in the form the caller and the instrument agree on (MixForm): the
+  // instrument may apply the caller's gain as its own last step, and write mono when the
+  // caller allows it. The default renders in stereo and leaves the gain to the caller.
+  virtual bool RenderScaled(int channel, int32_t* buffer, int size, bool updateTick,
+                            MixForm& form) {
+    form.mono = false;
+    return Render(channel, buffer, size, updateTick);
+  }
   virtual bool IsInitialized() = 0;
   virtual bool IsEmpty() = 0;
   virtual InstrumentType GetType() = 0;

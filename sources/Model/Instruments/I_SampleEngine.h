@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Foundation/T_Factory.h"
+#include "System/MixForm.h"
 
 #include <cstdint>
 
@@ -22,9 +23,10 @@ public:
   virtual bool Start(SampleInstrument& instrument, int channel, unsigned char note,
                      bool newInstrument) = 0;
   // Renders size stereo frames (two signed 32-bit values each) of the instrument's voice on
-  // channel. Only called when a source is bound. True when sound was written.
+  // channel. Only called when a source is bound. True when sound was written. form: the gain
+  // and mono agreement of I_Instrument::RenderScaled.
   virtual bool Render(SampleInstrument& instrument, int channel, int32_t* buffer, int size,
-                      bool updateTick) = 0;
+                      bool updateTick, MixForm& form) = 0;
   // A command for the instrument's voice on channel. Only called when a source is bound.
   virtual void ProcessCommand(SampleInstrument& instrument, int channel, uint32_t command,
                               unsigned short value) = 0;

@@ -124,11 +124,22 @@ void SampleInstrument::Stop(int) { playing_ = false; }
 void SampleInstrument::OnStart() { std::memset(&tableState_, 0, sizeof(tableState_)); }
 
 bool SampleInstrument::Render(int channel, int32_t* buffer, int size, bool updateTick) {
+  MixForm form;
+  return RenderScaled(channel, buffer, size, updateTick, form);
+}
+
+bool SampleInstrument::RenderScaled(int channel, int32_t* buffer, int size, bool updateTick,
+                                    MixForm& form) {
   if (source_ == nullptr) {
+    form.mono = false;
     return false;
   }
   I_SampleEngine* engine = I_SampleEngine::GetInstance();
-  return engine != nullptr && engine->Render(*this, channel, buffer, size, updateTick);
+  if (engine == nullptr) {
+    form.mono = false;
+    return false;
+  }
+  return engine->Render(*this, channel, buffer, size, updateTick, form);
 }
 
 void SampleInstrument::ProcessCommand(int channel, uint32_t command, unsigned short value) {

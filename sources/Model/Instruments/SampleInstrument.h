@@ -27,6 +27,8 @@ public:
   void Stop(int channel) override;
   void OnStart() override;
   bool Render(int channel, int32_t* buffer, int size, bool updateTick) override;
+  bool RenderScaled(int channel, int32_t* buffer, int size, bool updateTick,
+                    MixForm& form) override;
   bool IsInitialized() override { return source_ != nullptr; }
   bool IsEmpty() override;
   InstrumentType GetType() override { return IT_SAMPLE; }

@@ -9,6 +9,7 @@
 #include "Player/Voice/ChannelState.h"
 #include "Player/Voice/LinearRamps.h"
 #include "Player/Voice/LogSpeedRamp.h"
+#include "System/MixForm.h"
 
 #include <cstdint>
 
@@ -81,9 +82,14 @@ public:
              int note, bool newInstrument, float outputRate, float framesPerTableTick);
 
   // Renders size stereo frames into buffer (two 32-bit values per frame, overwritten).
-  // updateTick: the tick is a table tick. False when the voice wrote nothing.
+  // updateTick: the tick is a table tick. False when the voice wrote nothing. form, when
+  // given: the caller's gain and whether it takes mono (MixForm). A gain from 0 to 32767 is
+  // applied here, to each value written to the buffer (not to the feedback line), exactly as
+  // the caller would apply it, and form->gain becomes 0x8000; other gains are left. A mono
+  // voice whose two sides stay equal through the buffer (its pan gains are equal and no
+  // updater runs) writes mono when allowed, and says so in form->mono.
   bool Render(ChannelState& channel, int32_t* buffer, int size, bool updateTick,
-              const VoiceRenderSettings& settings);
+              const VoiceRenderSettings& settings, MixForm* form = nullptr);
 
   // The instrument's share of a command (code and 16-bit parameter).
   void ProcessCommand(const ChannelState& channel, uint32_t command, uint16_t parameter,

@@ -121,6 +121,7 @@ struct Run {
   FilterHistory* history;
   FilterCoefficients coefficients;
   SampleVoice::Gains gains;
+  int32_t outputGain; // Q15, applied to what goes to out (not to the line) when scaled
 };
 
 // Keeps the two stores of a frame two plain stores: merged, they would take a detour through
@@ -235,94 +236,215 @@ using RunFunction = void (*)(Run&, int);
 
 #if defined(__SSE2__)
 
-// A Q15 gain from -32767 to 32767 for MulGain4: in the low 16 bits of each lane, 0 above.
-inline __m128i LaneGain(int32_t gain) {
-  return _mm_set1_epi32(gain & 0xFFFF);
+// A Q15 gain from 0 to 32767 for MulGain4: g in the high half of each lane, for the signed
+// high halves of the values, and 2g in the low half, for their unsigned low halves.
+struct LaneGain {
+  __m128i high;
+  __m128i low;
+};
+
+inline LaneGain MakeLaneGain(int32_t gain) {
+  return LaneGain{_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(gain) << 16)),
+                  _mm_set1_epi32(2 * gain)};
 }
 
 bool IsLaneGain(int32_t gain) {
-  return gain >= -32767 && gain <= 32767;
+  return gain >= 0 && gain <= 32767;
 }
 
-// x times a Q15 gain in four lanes, for x from -2^30 to 2^30 - 1. With x = high x 2^15 + low,
-// low the lowest 15 bits, (x x g) >> 15 = high x g + ((low x g) >> 15) exactly, and both are
-// products of 16-bit numbers. The result lies in the same range as x, so such products chain.
-inline __m128i MulGain4(__m128i x, __m128i gain) {
-  const __m128i high = _mm_srai_epi32(x, 15);
-  const __m128i low = _mm_and_si128(x, _mm_set1_epi32(0x7FFF));
-  return _mm_add_epi32(_mm_madd_epi16(high, gain), _mm_srai_epi32(_mm_madd_epi16(low, gain), 15));
+// x times a Q15 gain g from 0 to 32767 in four lanes, for any 32-bit x. With x = h x 2^16 + l,
+// h the signed high half and l the unsigned low half, (x x g) >> 15 = 2 x h x g + ((l x 2g) >>
+// 16) exactly, because 2 x h x g is a whole number: h x g is a signed 16 x 16-bit multiply-add
+// and (l x 2g) >> 16 an unsigned 16 x 16-bit high product. The result lies between -2^31 and
+// 2^31 - 1, so it is also the value cut to 32 bits.
+inline __m128i MulGain4(__m128i x, const LaneGain& gain) {
+  const __m128i high = _mm_madd_epi16(x, gain.high);
+  return _mm_add_epi32(_mm_add_epi32(high, high), _mm_mulhi_epu16(x, gain.low));
+}
+
+// Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
+void ScaleValues(int32_t* values, int count, int32_t gain) {
+  int i = 0;
+  if (IsLaneGain(gain)) {
+    const LaneGain lanes = MakeLaneGain(gain);
+    for (; i + 4 <= count; i += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(values + i);
+      _mm_storeu_si128(at, MulGain4(_mm_loadu_si128(at), lanes));
+    }
+  }
+  for (; i < count; i++) {
+    values[i] = Q15::Mul(values[i], gain);
+  }
 }
 
 // The two samples a mono frame interpolates between, as one little-endian word: the frame's
 // sample in the low half, the next one in the high half.
-inline int32_t SamplePair(const int16_t* samples, int64_t position) {
+inline __m128i SamplePair(const int16_t* frame) {
   int32_t pair;
-  std::memcpy(&pair, samples + (position >> 15), sizeof(pair));
-  return pair;
+  std::memcpy(&pair, frame, sizeof(pair));
+  return _mm_cvtsi32_si128(pair);
+}
+
+// Stereo frames of a run that one pass of RenderMonoLinearRun may take: its positions, taken
+// from the frame below the lowest of them, must stay below 2^31 (frame offsets below 2^16).
+int MonoLinearChunk(int32_t step, int frames) {
+  const int64_t magnitude = std::abs(static_cast<int64_t>(step));
+  const int64_t limit = magnitude == 0 ? frames : (int64_t{0x7FFF0000} / magnitude);
+  return static_cast<int>(std::min<int64_t>(frames, std::max<int64_t>(limit, 1)));
+}
+
+// The two output vectors of four frames, left and right, as two vectors of interleaved
+// frames.
+template <bool kSharedPan> inline void Interleave(__m128i left, __m128i right, __m128i& first,
+                                                  __m128i& second) {
+  if (kSharedPan) {
+    first = _mm_shuffle_epi32(left, _MM_SHUFFLE(1, 1, 0, 0));
+    second = _mm_shuffle_epi32(left, _MM_SHUFFLE(3, 3, 2, 2));
+  } else {
+    first = _mm_unpacklo_epi32(left, right);
+    second = _mm_unpackhi_epi32(left, right);
+  }
+}
+
+// The shift that a gain which is a power of two, 1 to 16384, amounts to: (x x 2^k) >> 15 is
+// x >> (15 - k) exactly. -1 for any other gain.
+int GainShift(int32_t gain) {
+  for (int k = 0; k <= 14; k++) {
+    if (gain == (1 << k)) {
+      return 15 - k;
+    }
+  }
+  return -1;
 }
 
 // The mono, linearly interpolated run without feedback and filter, four frames side by side:
-// the same integers as RenderRun. The interpolation x0 x 32768 + (x1 - x0) x fraction is taken
-// as x0 x (32767 - fraction) + x1 x fraction + x0, 16 x 16-bit products. Every value stays
-// from -2^30 to 2^30 - 1 on its way (a 16-bit sample times 32768, then gains of at most 32767
-// in size and a crush mask that clears at most 30 bits), as MulGain4 needs. Frames beyond a
-// multiple of four go through RenderRun.
-template <bool kShape, bool kSharedPan> void RenderMonoLinearRun(Run& run, int frames) {
-  const int16_t* const samples = run.samples;
-  int64_t position = run.position;
-  const int64_t step = run.step;
-  int32_t* out = run.out;
-  const __m128i drive = LaneGain(run.gains.driveGain);
+// the same integers as RenderRun. Positions are kept in the lanes relative to the frame below
+// the lowest one the run reaches, so the frame offsets fit 16 bits and come out with one
+// word extract each. The interpolation x0 x 32768 + (x1 - x0) x fraction is taken as
+// -(x0 x (fraction - 32768) + x1 x (-fraction)), one multiply-add of 16-bit numbers whose
+// weights both fit 16 bits; the gains are MulGain4, or a shift for a volume that is a power of
+// two (kVolumeShift). Four frames that would cross the end of the feedback line, and frames
+// beyond a multiple of four, go through RenderRun.
+template <bool kShape, bool kSharedPan, bool kScaled, bool kVolumeShift, bool kMonoOut>
+void RenderMonoLinearRun(Run& run, int frames) {
+  const LaneGain drive = MakeLaneGain(run.gains.driveGain);
   const __m128i crush = _mm_set1_epi32(static_cast<int32_t>(run.gains.crushMask));
-  const __m128i volume = LaneGain(run.gains.volumeGain);
-  const __m128i attenuation = LaneGain(run.gains.attenuationGain);
-  const __m128i gainA = LaneGain(run.gains.gainA);
-  const __m128i gainB = LaneGain(run.gains.gainB);
+  const LaneGain volume = MakeLaneGain(run.gains.volumeGain);
+  const __m128i volumeShift = _mm_cvtsi32_si128(kVolumeShift ? GainShift(run.gains.volumeGain) : 0);
+  const LaneGain attenuation = MakeLaneGain(run.gains.attenuationGain);
+  const LaneGain gainA = MakeLaneGain(run.gains.gainA);
+  const LaneGain gainB = MakeLaneGain(run.gains.gainB);
+  const LaneGain output = MakeLaneGain(run.outputGain);
   const __m128i fractionBits = _mm_set1_epi32(0x7FFF);
-  // The low words of the four positions, which hold their fractions.
-  const uint32_t p = static_cast<uint32_t>(position);
-  const uint32_t s = static_cast<uint32_t>(step);
-  __m128i lowWords = _mm_set_epi32(static_cast<int32_t>(p + 3 * s), static_cast<int32_t>(p + 2 * s),
-                                   static_cast<int32_t>(p + s), static_cast<int32_t>(p));
-  const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
-  const int blocks = frames / 4;
-  for (int b = 0; b < blocks; b++) {
-    const int64_t p1 = position + step;
-    const int64_t p2 = p1 + step;
-    const int64_t p3 = p2 + step;
-    const __m128i pairs = _mm_set_epi32(SamplePair(samples, p3), SamplePair(samples, p2),
-                                        SamplePair(samples, p1), SamplePair(samples, position));
-    position = p3 + step;
-    const __m128i fraction = _mm_and_si128(lowWords, fractionBits);
-    lowWords = _mm_add_epi32(lowWords, advance);
-    const __m128i weights =
-        _mm_or_si128(_mm_sub_epi32(fractionBits, fraction), _mm_slli_epi32(fraction, 16));
-    const __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
-    __m128i x = _mm_add_epi32(_mm_madd_epi16(pairs, weights), first);
-    if (kShape) {
-      x = _mm_and_si128(MulGain4(x, drive), crush);
+  const __m128i weightBias = _mm_set1_epi32(0x8000);
+  const int64_t step = run.step;
+  int remaining = frames;
+  while (remaining > 0) {
+    const int chunk = MonoLinearChunk(run.step, remaining);
+    const int toLineEnd = kLineFrames - run.write;
+    const int blocks = std::min(chunk, toLineEnd) / 4;
+    if (blocks > 0) {
+      const int64_t last = run.position + step * (4 * blocks - 1);
+      const int64_t base = std::min(run.position, last) >> 15;
+      const int16_t* const frames0 = run.samples + base;
+      const uint32_t p = static_cast<uint32_t>(run.position - base * 32768);
+      const uint32_t s = static_cast<uint32_t>(run.step);
+      __m128i relative =
+          _mm_set_epi32(static_cast<int32_t>(p + 3 * s), static_cast<int32_t>(p + 2 * s),
+                        static_cast<int32_t>(p + s), static_cast<int32_t>(p));
+      const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
+      __m128i* out = reinterpret_cast<__m128i*>(run.out);
+      __m128i* line = reinterpret_cast<__m128i*>(run.line + 2 * run.write);
+      __m128i* const lineEnd = line + 2 * blocks;
+      while (line != lineEnd) {
+        const __m128i index = _mm_srli_epi32(relative, 15);
+        const __m128i pairs = _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(index, 0)),
+                               SamplePair(frames0 + _mm_extract_epi16(index, 2))),
+            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(index, 4)),
+                               SamplePair(frames0 + _mm_extract_epi16(index, 6))));
+        const __m128i fraction = _mm_and_si128(relative, fractionBits);
+        relative = _mm_add_epi32(relative, advance);
+        const __m128i weights =
+            _mm_sub_epi32(_mm_or_si128(fraction, weightBias), _mm_slli_epi32(fraction, 16));
+        __m128i x = _mm_sub_epi32(_mm_setzero_si128(), _mm_madd_epi16(pairs, weights));
+        if (kShape) {
+          x = _mm_and_si128(MulGain4(x, drive), crush);
+        }
+        x = kVolumeShift ? _mm_sra_epi32(x, volumeShift) : MulGain4(x, volume);
+        x = MulGain4(x, attenuation);
+        const __m128i left = MulGain4(x, gainA);
+        const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
+        __m128i first;
+        __m128i second;
+        Interleave<kSharedPan>(left, right, first, second);
+        _mm_storeu_si128(line, first);
+        _mm_storeu_si128(line + 1, second);
+        line += 2;
+        if (kMonoOut) {
+          _mm_storeu_si128(out, kScaled ? MulGain4(left, output) : left);
+          out += 1;
+        } else {
+          if (kScaled) {
+            const __m128i scaledLeft = MulGain4(left, output);
+            const __m128i scaledRight = kSharedPan ? scaledLeft : MulGain4(right, output);
+            Interleave<kSharedPan>(scaledLeft, scaledRight, first, second);
+          }
+          _mm_storeu_si128(out, first);
+          _mm_storeu_si128(out + 1, second);
+          out += 2;
+        }
+      }
+      run.position += step * 4 * blocks;
+      run.out += (kMonoOut ? 4 : 8) * blocks;
+      run.write += 4 * blocks;
+      if (run.write == kLineFrames) {
+        run.write = 0;
+      }
+      run.read = static_cast<int32_t>((run.read + 4 * blocks) % kLineFrames);
+      remaining -= 4 * blocks;
     }
-    x = MulGain4(x, volume);
-    x = MulGain4(x, attenuation);
-    const __m128i left = MulGain4(x, gainA);
-    const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(left, right));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi32(left, right));
-    out += 8;
+    // The frames up to the end of the line, or fewer than four.
+    const int rest = std::min(remaining, blocks == 0 ? std::min(chunk, 4) : 0);
+    if (rest > 0) {
+      int32_t stereo[8];
+      int32_t* const to = run.out;
+      run.out = stereo;
+      RenderRun<1, true, false, kFilterOff, kShape, kSharedPan>(run, rest);
+      for (int j = 0; j < rest; j++) {
+        if (kMonoOut) {
+          to[j] = kScaled ? Q15::Mul(stereo[2 * j], run.outputGain) : stereo[2 * j];
+        } else {
+          to[2 * j] = kScaled ? Q15::Mul(stereo[2 * j], run.outputGain) : stereo[2 * j];
+          to[2 * j + 1] = kScaled ? Q15::Mul(stereo[2 * j + 1], run.outputGain) : stereo[2 * j + 1];
+        }
+      }
+      run.out = to + (kMonoOut ? rest : 2 * rest);
+      remaining -= rest;
+    }
   }
-  CopyToLine(run.line, run.out, 4 * blocks, run.write, run.read);
-  run.position = position;
-  run.out = out;
-  RenderRun<1, true, false, kFilterOff, kShape, kSharedPan>(run, frames - 4 * blocks);
 }
+
+#else
+
+// Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
+void ScaleValues(int32_t* values, int count, int32_t gain) {
+  for (int i = 0; i < count; i++) {
+    values[i] = Q15::Mul(values[i], gain);
+  }
+}
+
+#endif
+
+#if defined(__SSE2__)
 
 // Whether a run fits RenderMonoLinearRun.
 bool FitsMonoLinearRun(int channels, bool linear, bool feedback, int filter, bool shape,
-                       const SampleVoice::Gains& gains) {
+                       const SampleVoice::Gains& gains, int32_t outputGain, bool scaled) {
   if (channels != 1 || !linear || feedback || filter != kFilterOff) {
     return false;
   }
-  if (shape && (!IsLaneGain(gains.driveGain) || (gains.crushMask & 0x40000000u) == 0)) {
+  if ((shape && !IsLaneGain(gains.driveGain)) || (scaled && !IsLaneGain(outputGain))) {
     return false;
   }
   return IsLaneGain(gains.volumeGain) && IsLaneGain(gains.attenuationGain) &&
@@ -373,16 +495,47 @@ RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape
                 : PickFeedback<kChannels, false>(feedback, filter, shape, sharedPan);
 }
 
-RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool shape,
-                    const SampleVoice::Gains& gains) {
-  const bool sharedPan = gains.gainA == gains.gainB;
 #if defined(__SSE2__)
-  if (FitsMonoLinearRun(channels, linear, feedback, filter, shape, gains)) {
-    if (shape) {
-      return sharedPan ? &RenderMonoLinearRun<true, true> : &RenderMonoLinearRun<true, false>;
+template <bool kShape, bool kSharedPan, bool kScaled, bool kMonoOut>
+RunFunction PickMonoLinearVolume(int32_t volumeGain) {
+  return GainShift(volumeGain) >= 0
+             ? &RenderMonoLinearRun<kShape, kSharedPan, kScaled, true, kMonoOut>
+             : &RenderMonoLinearRun<kShape, kSharedPan, kScaled, false, kMonoOut>;
+}
+
+template <bool kShape, bool kSharedPan, bool kMonoOut>
+RunFunction PickMonoLinearScale(bool scaled, int32_t volumeGain) {
+  return scaled ? PickMonoLinearVolume<kShape, kSharedPan, true, kMonoOut>(volumeGain)
+                : PickMonoLinearVolume<kShape, kSharedPan, false, kMonoOut>(volumeGain);
+}
+#endif
+
+// The run for a configuration, and whether it writes its output in its final form (the
+// output gain applied, mono when mono is asked for); otherwise it writes stereo without the
+// output gain and the caller finishes its frames.
+RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool shape,
+                    const SampleVoice::Gains& gains, int32_t outputGain, bool scaled, bool mono,
+                    bool& finalForm) {
+  const bool sharedPan = gains.gainA == gains.gainB;
+  finalForm = false;
+#if defined(__SSE2__)
+  if (FitsMonoLinearRun(channels, linear, feedback, filter, shape, gains, outputGain, scaled)) {
+    finalForm = true;
+    if (mono) {
+      return shape ? PickMonoLinearScale<true, true, true>(scaled, gains.volumeGain)
+                   : PickMonoLinearScale<false, true, true>(scaled, gains.volumeGain);
     }
-    return sharedPan ? &RenderMonoLinearRun<false, true> : &RenderMonoLinearRun<false, false>;
+    if (shape) {
+      return sharedPan ? PickMonoLinearScale<true, true, false>(scaled, gains.volumeGain)
+                       : PickMonoLinearScale<true, false, false>(scaled, gains.volumeGain);
+    }
+    return sharedPan ? PickMonoLinearScale<false, true, false>(scaled, gains.volumeGain)
+                     : PickMonoLinearScale<false, false, false>(scaled, gains.volumeGain);
   }
+#else
+  (void)outputGain;
+  (void)scaled;
+  (void)mono;
 #endif
   return channels == 2 ? PickInterpolation<2>(linear, feedback, filter, shape, sharedPan)
                        : PickInterpolation<1>(linear, feedback, filter, shape, sharedPan);
@@ -393,8 +546,15 @@ RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool s
 // Friend of SampleVoice: the render works on the voice's fields directly.
 class VoiceRenderer {
 public:
-  VoiceRenderer(SampleVoice& voice, ChannelState& channel, const VoiceRenderSettings& settings)
-      : v_(voice), channel_(channel), settings_(settings) {}
+  // outputGain: the Q15 gain applied to what goes to the buffer when scaled.
+  // monoAllowed: the caller takes mono.
+  VoiceRenderer(SampleVoice& voice, ChannelState& channel, const VoiceRenderSettings& settings,
+                int32_t outputGain, bool scaled, bool monoAllowed)
+      : v_(voice), channel_(channel), settings_(settings), outputGain_(outputGain),
+        scaled_(scaled), monoAllowed_(monoAllowed) {}
+
+  // Whether the last Render wrote mono.
+  bool WroteMono() const { return mono_; }
 
   bool Render(int32_t* buffer, int size, bool updateTick);
 
@@ -411,6 +571,10 @@ private:
   SampleVoice& v_;
   ChannelState& channel_;
   const VoiceRenderSettings& settings_;
+  const int32_t outputGain_;
+  const bool scaled_;
+  const bool monoAllowed_;
+  bool mono_ = false; // the buffer takes one value per frame
 
   // Loop state.
   int64_t frame_ = 0;    // source frame of the frame pointer
@@ -426,9 +590,22 @@ private:
 };
 
 bool SampleVoice::Render(ChannelState& channel, int32_t* buffer, int size, bool updateTick,
-                         const VoiceRenderSettings& settings) {
-  VoiceRenderer renderer(*this, channel, settings);
+                         const VoiceRenderSettings& settings, MixForm* form) {
+  // The caller's gain is taken where the loops apply it exactly as the caller would: a Q15
+  // product of each value, which for gains from 0 to 32767 never needs the cut to 32 bits.
+  const bool scaled = form != nullptr && form->gain >= 0 && form->gain <= 32767;
+  // Mono output only comes with the gain applied: the caller then adds it as it is.
+  const bool monoAllowed =
+      form != nullptr && form->mono && (scaled || form->gain == Q15::kOne);
+  VoiceRenderer renderer(*this, channel, settings, scaled ? form->gain : Q15::kOne, scaled,
+                         monoAllowed);
   const bool sounded = renderer.Render(buffer, size, updateTick);
+  if (form != nullptr) {
+    if (scaled) {
+      form->gain = Q15::kOne;
+    }
+    form->mono = sounded && renderer.WroteMono();
+  }
   arp_.EndTick();
   return sounded;
 }
@@ -558,8 +735,10 @@ void VoiceRenderer::PlainFrame(int32_t* out) {
   const int64_t t = static_cast<int64_t>(step_) + fraction_;
   frame_ += t >> 15;
   fraction_ = static_cast<int32_t>(t & 0x7FFF);
-  out[0] = left;
-  out[1] = right;
+  out[0] = scaled_ ? Q15::Mul(left, outputGain_) : left;
+  if (!mono_) {
+    out[1] = scaled_ ? Q15::Mul(right, outputGain_) : right;
+  }
   line[v_.feedbackWrite_ * 2] = left;
   line[v_.feedbackWrite_ * 2 + 1] = right;
   channel_.FeedbackWritten(1);
@@ -608,6 +787,11 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
   loopStartMark_ = v_.loopStart_;
   v_.SetupFeedback(settings_.loopMode);
   LoadGains();
+  // Both sides stay equal through the buffer when a mono voice's pan gains are equal and no
+  // updater can move them.
+  mono_ = monoAllowed_ && v_.channels_ == 1 && v_.activeCount_ == 0 &&
+          gains_.gainA == gains_.gainB;
+  const int valuesPerFrame = mono_ ? 1 : 2;
 
   const bool plainOnly = settings_.referencePath || v_.downsample_ > 0 || v_.size_ < 2;
   int i = 0;
@@ -621,7 +805,7 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
       Update();
     }
     lastFrame = i;
-    int32_t* out = buffer + 2 * i;
+    int32_t* out = buffer + valuesPerFrame * i;
     const int64_t position = frame_ * 32768 + fraction_;
     int64_t frames = 0;
     if (!plainOnly && fraction_ >= 0 && fraction_ <= 0x7FFF) {
@@ -667,10 +851,30 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     run.history = channel_.filter.history;
     run.coefficients = coefficients_;
     run.gains = gains_;
+    run.outputGain = outputGain_;
+    bool finalForm = false;
     const RunFunction function =
         PickRun(v_.channels_, settings_.interpolation != kInterpolationNone, feedback, filter,
-                shape, gains_);
+                shape, gains_, outputGain_, scaled_, mono_, finalForm);
+    if (!finalForm && mono_) {
+      // Stereo from the run, taken to mono afterwards: frame j's values, at 2j and 2j + 1 from
+      // frame i on, are equal, and the one kept moves down to i + j, which the run's values
+      // for frames after j do not use.
+      run.out = buffer + 2 * i;
+    }
     function(run, static_cast<int>(frames));
+    if (!finalForm) {
+      const int count = static_cast<int>(frames);
+      if (mono_) {
+        const int32_t* stereo = buffer + 2 * i;
+        for (int j = 0; j < count; j++) {
+          out[j] = stereo[2 * j];
+        }
+      }
+      if (scaled_) {
+        ScaleValues(out, valuesPerFrame * count, outputGain_);
+      }
+    }
     frame_ = run.position >> 15;
     fraction_ = static_cast<int32_t>(run.position & 0x7FFF);
     v_.feedbackWrite_ = run.write;
@@ -681,7 +885,7 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
   }
   if (i < size) {
     // A voice that finished inside the buffer leaves the rest of it silent.
-    SYS_MEMSET(buffer + 2 * i, 0, static_cast<size_t>(size - i) * 8);
+    SYS_MEMSET(buffer + valuesPerFrame * i, 0, static_cast<size_t>(size - i) * 4 * valuesPerFrame);
   }
   if (lastFrame >= 0) {
     v_.updateCountdown_ = kUpdatePeriod - 1 - lastFrame % kUpdatePeriod;
