@@ -66,12 +66,6 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
     if (!node->item->RenderScaled(target, frameCount, form)) {
       continue;
     }
-    if (form.mono && count == 0) {
-      // The first sounding child rendered in place; its frames are spread out to stereo
-      // here, so that the sum can write over the buffer it reads.
-      ExpandMono(buffer, frameCount);
-      form.mono = false;
-    }
     sources_[count++] = ScaledSource{target, form.gain, form.mono};
     if (count == kMaxSources && node->next != nullptr) {
       SumScaled(buffer, sources_, count, 2 * frameCount);
@@ -82,8 +76,8 @@ bool AudioMixer::Mix(int32_t* buffer, int frameCount) {
   if (count == 0) {
     return false;
   }
-  // A single child at unity rendered its final values straight into buffer (in stereo).
-  if (count > 1 || sources_[0].gain != Q15::kOne) {
+  // A single stereo child at unity rendered its final values straight into buffer.
+  if (count > 1 || sources_[0].gain != Q15::kOne || sources_[0].mono) {
     SumScaled(buffer, sources_, count, 2 * frameCount);
   }
   return true;

@@ -26,6 +26,7 @@
 #include "Audio/FixedPoint.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -117,11 +118,11 @@ bool IsSmallGain(int32_t gain) {
 }
 
 // Sums of unity sources by their numbers, known when compiled, so that every source costs one
-// load and one addition per four values: M mono sources, once per frame and then spread to
-// both sides, and S stereo ones, into out from value i on; returns the values done, a multiple
-// of 8.
+// addition per four values: M mono sources, once per frame and then spread to both sides, and
+// S stereo ones, into the first count values of out (a multiple of 8), from the last values
+// back. Every buffer starts on 16 bytes, so each load is an operand of its addition.
 template <int M, int S>
-int SumUnity(int32_t* out, const int32_t* const* mono, const int32_t* const* stereo, int count) {
+void SumUnity(int32_t* out, const int32_t* const* mono, const int32_t* const* stereo, int count) {
   const int32_t* m[M > 0 ? M : 1];
   const int32_t* st[S > 0 ? S : 1];
   for (int k = 0; k < M; k++) {
@@ -130,34 +131,36 @@ int SumUnity(int32_t* out, const int32_t* const* mono, const int32_t* const* ste
   for (int k = 0; k < S; k++) {
     st[k] = stereo[k];
   }
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (int frame = count / 2 - 4; frame >= 0; frame -= 4) {
     __m128i sum0 = _mm_setzero_si128();
     __m128i sum1 = _mm_setzero_si128();
 #pragma GCC unroll 16
     for (int k = 0; k < S; k++) {
-      sum0 = _mm_add_epi32(sum0, Load(st[k] + i));
-      sum1 = _mm_add_epi32(sum1, Load(st[k] + i + 4));
+      sum0 = _mm_add_epi32(sum0, _mm_load_si128(reinterpret_cast<const __m128i*>(st[k] + 2 * frame)));
+      sum1 = _mm_add_epi32(sum1, _mm_load_si128(reinterpret_cast<const __m128i*>(st[k] + 2 * frame + 4)));
     }
     if (M > 0) {
-      __m128i both = Load(m[0] + i / 2);
+      __m128i both = _mm_load_si128(reinterpret_cast<const __m128i*>(m[0] + frame));
 #pragma GCC unroll 16
       for (int k = 1; k < M; k++) {
-        both = _mm_add_epi32(both, Load(m[k] + i / 2));
+        both = _mm_add_epi32(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m[k] + frame)));
       }
       sum0 = _mm_add_epi32(sum0, _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 1, 0, 0)));
       sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 3, 2, 2)));
     }
-    Store(out + i, sum0);
-    Store(out + i + 4, sum1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 2 * frame), sum0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 2 * frame + 4), sum1);
   }
-  return i;
+}
+
+bool Aligned(const void* pointer) {
+  return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
 }
 
 // Up to this many unity sources of each kind have a SumUnity of their own.
 constexpr int kUnityKernelSources = 10;
 
-using UnityKernel = int (*)(int32_t*, const int32_t* const*, const int32_t* const*, int);
+using UnityKernel = void (*)(int32_t*, const int32_t* const*, const int32_t* const*, int);
 
 template <int M, size_t... S>
 constexpr std::array<UnityKernel, sizeof...(S)> UnityRow(std::index_sequence<S...>) {
@@ -173,9 +176,10 @@ UnityTable(std::index_sequence<M...>) {
 constexpr auto kUnityKernels = UnityTable(std::make_index_sequence<kUnityKernelSources + 1>());
 
 // Sums sourceCount (at most kSourcesPerPass) sources whose gains lie from 0 to 32768, the mono
-// ones at unity; returns the number of values done, a multiple of 8. Unity sources are added
-// as they are, mono ones once per frame and then spread to both sides.
-int SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+// ones at unity, into the first count values of out (a multiple of 8), from the last values
+// back. Unity sources are added as they are, mono ones once per frame and then spread to both
+// sides.
+void SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
   HalfGains gains[kSourcesPerPass];
   const int32_t* scaled[kSourcesPerPass];
   const int32_t* unity[kSourcesPerPass];
@@ -195,11 +199,19 @@ int SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCou
       scaled[scaledCount++] = sources[k].values;
     }
   }
-  if (scaledCount == 0 && monoCount <= kUnityKernelSources && unityCount <= kUnityKernelSources) {
-    return kUnityKernels[monoCount][unityCount](out, mono, unity, count);
+  bool aligned = Aligned(out);
+  for (int k = 0; k < monoCount; k++) {
+    aligned = aligned && Aligned(mono[k]);
   }
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (int k = 0; k < unityCount; k++) {
+    aligned = aligned && Aligned(unity[k]);
+  }
+  if (aligned && scaledCount == 0 && monoCount <= kUnityKernelSources &&
+      unityCount <= kUnityKernelSources) {
+    kUnityKernels[monoCount][unityCount](out, mono, unity, count);
+    return;
+  }
+  for (int i = count - 8; i >= 0; i -= 8) {
     __m128i sum0 = _mm_setzero_si128();
     __m128i sum1 = _mm_setzero_si128();
     for (int k = 0; k < unityCount; k++) {
@@ -226,14 +238,15 @@ int SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCou
     Store(out + i, _mm_add_epi32(sum0, _mm_add_epi32(high0, high0)));
     Store(out + i + 4, _mm_add_epi32(sum1, _mm_add_epi32(high1, high1)));
   }
-  return i;
 }
 
 #endif
 
+// From the last value back, so that a mono source that is out itself is read before its
+// values are written over (value i reads value i / 2).
 void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, int begin,
                    int count) {
-  for (int i = begin; i < count; i++) {
+  for (int i = count - 1; i >= begin; i--) {
     uint32_t sum = 0;
     for (int k = 0; k < sourceCount; k++) {
       const int32_t value = sources[k].mono ? sources[k].values[i / 2] : sources[k].values[i];
@@ -284,8 +297,13 @@ void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int c
                  (!sources[k].mono || sources[k].gain == Q15::kOne);
   }
   if (smallGains) {
-    done = SumScaledSmallGains(out, sources, sourceCount, count);
-  } else if (vectorGains) {
+    // The values past the last multiple of 8 first: the kernel writes below them.
+    const int aligned = count & ~7;
+    SumScaledFrom(out, sources, sourceCount, aligned, count);
+    SumScaledSmallGains(out, sources, sourceCount, aligned);
+    return;
+  }
+  if (vectorGains) {
     done = SumScaledVector(out, sources, sourceCount, count);
   }
 #endif
@@ -329,23 +347,4 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
     }
   }
   return clipped;
-}
-
-void ExpandMono(int32_t* buffer, int frameCount) {
-  // From the last frame back, so that every mono value is read before a frame is written over
-  // it (frame i lands at 2i and 2i + 1, at or after i).
-  int i = frameCount;
-#if defined(__SSE2__)
-  for (; i % 4 != 0; i--) {
-    buffer[2 * (i - 1)] = buffer[2 * (i - 1) + 1] = buffer[i - 1];
-  }
-  for (; i > 0; i -= 4) {
-    const __m128i both = Load(buffer + i - 4);
-    Store(buffer + 2 * (i - 4), _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 1, 0, 0)));
-    Store(buffer + 2 * (i - 4) + 4, _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 3, 2, 2)));
-  }
-#endif
-  for (; i > 0; i--) {
-    buffer[2 * (i - 1)] = buffer[2 * (i - 1) + 1] = buffer[i - 1];
-  }
 }

@@ -19,13 +19,9 @@ struct ScaledSource {
 // 2] for a mono source), for every i below count, which is even when a source is mono. Each
 // source is scaled and cut to 32 bits on its own, exactly as a node that applies its volume
 // and is then added to its parent's sum; a source at unity gain adds its values unchanged. A
-// stereo source may be out itself (each value is read before the same index is written);
-// sources must not otherwise overlap out.
+// source may be out itself, stereo or mono (each value is read before a value it is summed
+// into is written); sources must not otherwise overlap out.
 void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int count);
-
-// Spreads frameCount mono values at the start of buffer out to frameCount stereo frames, in
-// place: frame i becomes buffer[i], buffer[i].
-void ExpandMono(int32_t* buffer, int frameCount);
 
 // The same sum one value at a time, without vector instructions: the reference that the
 // vector form is tested against, and the form used where no vector form is built.

@@ -14,7 +14,10 @@ struct ChannelState {
 
   int32_t lastNote = -1; // note of the channel's voice at its last render, -1 before any
   ChannelFilter filter;
-  int32_t feedback[kFeedbackFrames * 2] = {}; // ring of stereo frames (left, right), path units
+  // Ring of stereo frames, path units, stored as two planes: frame w's left value at
+  // feedback[w], its right value at feedback[kFeedbackFrames + w]. So a run writes four frames
+  // of one side with one vector store, without interleaving.
+  int32_t feedback[kFeedbackFrames * 2] = {};
   // Frames of the line written since it was last cleared. A note start clears the line and its
   // voice writes it from frame 0 on, so frames from here to the end still count as zero; they
   // are zeroed for real only once the line is about to be read.
@@ -33,8 +36,9 @@ struct ChannelState {
   }
   void MakeFeedbackReadable() {
     if (feedbackFilled < kFeedbackFrames) {
-      std::memset(feedback + 2 * feedbackFilled, 0,
-                  sizeof(int32_t) * 2 * (kFeedbackFrames - feedbackFilled));
+      const size_t unwritten = sizeof(int32_t) * (kFeedbackFrames - feedbackFilled);
+      std::memset(feedback + feedbackFilled, 0, unwritten);
+      std::memset(feedback + kFeedbackFrames + feedbackFilled, 0, unwritten);
       feedbackFilled = kFeedbackFrames;
     }
   }

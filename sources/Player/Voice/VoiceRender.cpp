@@ -144,7 +144,12 @@ void CopyToLine(int32_t* line, const int32_t* source, int frames, int32_t& write
   int remaining = frames;
   while (remaining > 0) {
     const int chunk = std::min(remaining, kLineFrames - write);
-    std::memcpy(line + write * 2, source, sizeof(int32_t) * 2 * chunk);
+    int32_t* const left = line + write;
+    int32_t* const right = line + kLineFrames + write;
+    for (int j = 0; j < chunk; j++) {
+      left[j] = source[2 * j];
+      right[j] = source[2 * j + 1];
+    }
     source += 2 * chunk;
     remaining -= chunk;
     write += chunk;
@@ -193,7 +198,7 @@ void RenderRun(Run& run, int frames) {
         x = (fraction > 0x4000 ? x1 : x0) * 32768;
       }
       if (kFeedback) {
-        const int32_t fed = Q15::Mul(ClampFeedback(line[read * 2 + k]), feedbackGain);
+        const int32_t fed = Q15::Mul(ClampFeedback(line[k * kLineFrames + read]), feedbackGain);
         x = subtract ? Q15::Sub(static_cast<int32_t>(x), fed)
                      : Q15::Add(static_cast<int32_t>(x), fed);
       }
@@ -213,8 +218,8 @@ void RenderRun(Run& run, int frames) {
     out[1] = right;
     out += 2;
     if (kFeedback) {
-      line[write * 2] = left;
-      line[write * 2 + 1] = right;
+      line[write] = left;
+      line[kLineFrames + write] = right;
       write = write == kLineFrames - 1 ? 0 : write + 1;
       read = read == kLineFrames - 1 ? 0 : read + 1;
     }
@@ -335,8 +340,9 @@ void RenderMonoLinearRun(Run& run, int frames) {
   const LaneGain gainA = MakeLaneGain(run.gains.gainA);
   const LaneGain gainB = MakeLaneGain(run.gains.gainB);
   const LaneGain output = MakeLaneGain(run.outputGain);
-  const __m128i fractionBits = _mm_set1_epi32(0x7FFF);
+  const __m128i lowHalves = _mm_set1_epi32(0xFFFF);
   const __m128i weightBias = _mm_set1_epi32(0x8000);
+  const __m128i allOnes = _mm_set1_epi32(-1);
   const int64_t step = run.step;
   int remaining = frames;
   while (remaining > 0) {
@@ -347,48 +353,58 @@ void RenderMonoLinearRun(Run& run, int frames) {
       const int64_t last = run.position + step * (4 * blocks - 1);
       const int64_t base = std::min(run.position, last) >> 15;
       const int16_t* const frames0 = run.samples + base;
-      const uint32_t p = static_cast<uint32_t>(run.position - base * 32768);
-      const uint32_t s = static_cast<uint32_t>(run.step);
+      // Positions relative to frame `base`, times two: below 2^32, with the frame offset in the
+      // high half of each lane and twice the fraction in the low half.
+      const uint32_t p = static_cast<uint32_t>(run.position - base * 32768) * 2;
+      const uint32_t s = static_cast<uint32_t>(run.step) * 2;
       __m128i relative =
           _mm_set_epi32(static_cast<int32_t>(p + 3 * s), static_cast<int32_t>(p + 2 * s),
                         static_cast<int32_t>(p + s), static_cast<int32_t>(p));
       const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
       __m128i* out = reinterpret_cast<__m128i*>(run.out);
-      __m128i* line = reinterpret_cast<__m128i*>(run.line + 2 * run.write);
-      __m128i* const lineEnd = line + 2 * blocks;
+      __m128i* line = reinterpret_cast<__m128i*>(run.line + run.write);
+      __m128i* const lineEnd = line + blocks;
       while (line != lineEnd) {
-        const __m128i index = _mm_srli_epi32(relative, 15);
         const __m128i pairs = _mm_unpacklo_epi64(
-            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(index, 0)),
-                               SamplePair(frames0 + _mm_extract_epi16(index, 2))),
-            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(index, 4)),
-                               SamplePair(frames0 + _mm_extract_epi16(index, 6))));
-        const __m128i fraction = _mm_and_si128(relative, fractionBits);
+            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 1)),
+                               SamplePair(frames0 + _mm_extract_epi16(relative, 3))),
+            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 5)),
+                               SamplePair(frames0 + _mm_extract_epi16(relative, 7))));
+        const __m128i twice = _mm_and_si128(relative, lowHalves);
         relative = _mm_add_epi32(relative, advance);
-        const __m128i weights =
-            _mm_sub_epi32(_mm_or_si128(fraction, weightBias), _mm_slli_epi32(fraction, 16));
-        __m128i x = _mm_sub_epi32(_mm_setzero_si128(), _mm_madd_epi16(pairs, weights));
-        if (kShape) {
-          x = _mm_and_si128(MulGain4(x, drive), crush);
+        // (fraction | 0x8000) - (fraction << 16).
+        const __m128i weights = _mm_sub_epi32(_mm_or_si128(_mm_srli_epi32(twice, 1), weightBias),
+                                              _mm_slli_epi32(twice, 15));
+        const __m128i negated = _mm_madd_epi16(pairs, weights);
+        __m128i x;
+        if (kVolumeShift && !kShape) {
+          // (-y) >> n is ~((y - 1) >> n): the negation and the volume in one.
+          x = _mm_xor_si128(_mm_sra_epi32(_mm_add_epi32(negated, allOnes), volumeShift), allOnes);
+        } else {
+          x = _mm_sub_epi32(_mm_setzero_si128(), negated);
+          if (kShape) {
+            x = _mm_and_si128(MulGain4(x, drive), crush);
+          }
+          x = kVolumeShift ? _mm_sra_epi32(x, volumeShift) : MulGain4(x, volume);
         }
-        x = kVolumeShift ? _mm_sra_epi32(x, volumeShift) : MulGain4(x, volume);
         x = MulGain4(x, attenuation);
         const __m128i left = MulGain4(x, gainA);
         const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
-        __m128i first;
-        __m128i second;
-        Interleave<kSharedPan>(left, right, first, second);
-        _mm_storeu_si128(line, first);
-        _mm_storeu_si128(line + 1, second);
-        line += 2;
+        _mm_storeu_si128(line, left);
+        _mm_storeu_si128(line + kLineFrames / 4, right);
+        line += 1;
         if (kMonoOut) {
           _mm_storeu_si128(out, kScaled ? MulGain4(left, output) : left);
           out += 1;
         } else {
+          __m128i first;
+          __m128i second;
           if (kScaled) {
             const __m128i scaledLeft = MulGain4(left, output);
             const __m128i scaledRight = kSharedPan ? scaledLeft : MulGain4(right, output);
             Interleave<kSharedPan>(scaledLeft, scaledRight, first, second);
+          } else {
+            Interleave<kSharedPan>(left, right, first, second);
           }
           _mm_storeu_si128(out, first);
           _mm_storeu_si128(out + 1, second);
@@ -713,7 +729,7 @@ void VoiceRenderer::PlainFrame(int32_t* out) {
     } else {
       x = Q15::Add(Q15::Mul(x0, 32768 - fraction_), Q15::Mul(x1, fraction_));
     }
-    const int32_t fed = Q15::Mul(ClampFeedback(line[v_.feedbackRead_ * 2 + k]),
+    const int32_t fed = Q15::Mul(ClampFeedback(line[k * kLineFrames + v_.feedbackRead_]),
                                  Q15::Low32(static_cast<int64_t>(v_.feedbackMix_) * 4));
     if (v_.feedbackMode_ == 1) {
       x = Q15::Add(x, fed);
@@ -739,8 +755,8 @@ void VoiceRenderer::PlainFrame(int32_t* out) {
   if (!mono_) {
     out[1] = scaled_ ? Q15::Mul(right, outputGain_) : right;
   }
-  line[v_.feedbackWrite_ * 2] = left;
-  line[v_.feedbackWrite_ * 2 + 1] = right;
+  line[v_.feedbackWrite_] = left;
+  line[kLineFrames + v_.feedbackWrite_] = right;
   channel_.FeedbackWritten(1);
   v_.feedbackWrite_ = v_.feedbackWrite_ == kLineFrames - 1 ? 0 : v_.feedbackWrite_ + 1;
   v_.feedbackRead_ = v_.feedbackRead_ == kLineFrames - 1 ? 0 : v_.feedbackRead_ + 1;
