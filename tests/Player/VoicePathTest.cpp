@@ -133,6 +133,40 @@ std::vector<PathCase> Cases() {
        },
        72,
        {}},
+      {"mono linear original filter, no blend",
+       [=](VoiceRig& r) {
+         r.SetSample(saw, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.loopStart = 1000;
+         r.note.filterCut = 0x80;
+         r.note.filterRes = 0x80;
+       },
+       62,
+       {}},
+      {"mono linear scream filter, blended, drive and crush, off-centre pan",
+       [=](VoiceRig& r) {
+         r.SetSample(extremes, 1);
+         r.note.loopMode = kLoopPingPong;
+         r.note.loopStart = 300;
+         r.note.filterCut = 0x40;
+         r.note.filterRes = 0xF0;
+         r.note.crush = 5;
+         r.note.crushDrive = 0x70;
+         r.note.pan = 0x30;
+         r.render.filterMode = kFilterScream;
+         r.render.filterType = 0x60;
+       },
+       59,
+       {}},
+      {"mono linear scream filter, no blend, with slides",
+       [=](VoiceRig& r) {
+         r.SetSample(noise, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.filterCut = 0x60;
+         r.note.filterRes = 0xC0;
+         r.render.filterMode = kFilterScream;
+       },
+       64, slides},
       {"mono bassy filter with feedback",
        [=](VoiceRig& r) {
          r.SetSample(noise, 1);
@@ -262,11 +296,14 @@ TEST(VoicePaths, SpecialisedLoopsMatchThePlainPath) {
     for (int ratio = 1; ratio <= 2; ratio++) {
       VoiceRig fast;
       VoiceRig plain;
+      VoiceRig graph; // rendered as a mixing node takes it: at a gain, mono where it can
       c.setup(fast);
       c.setup(plain);
+      c.setup(graph);
       plain.render.referencePath = true;
       const bool started = fast.Start(c.note);
       ASSERT_EQ(started, plain.Start(c.note)) << c.name;
+      ASSERT_EQ(started, graph.Start(c.note)) << c.name;
       if (!started) {
         continue;
       }
@@ -277,11 +314,14 @@ TEST(VoicePaths, SpecialisedLoopsMatchThePlainPath) {
                                        fast.render);
             plain.voice->ProcessCommand(*plain.channel, CodeOf(command.code), command.parameter,
                                         plain.render);
+            graph.voice->ProcessCommand(*graph.channel, CodeOf(command.code), command.parameter,
+                                        graph.render);
           }
         }
         if (tick == 20) {
           // A second note on the same voice, without naming the instrument.
           ASSERT_EQ(fast.Start(c.note + 3, false), plain.Start(c.note + 3, false));
+          graph.Start(c.note + 3, false);
         }
         const int size = sizes[tick % 10];
         const bool tableTick = tick % ratio == 0;
@@ -294,6 +334,20 @@ TEST(VoicePaths, SpecialisedLoopsMatchThePlainPath) {
         ASSERT_EQ(fastSounded, plainSounded) << where;
         ASSERT_EQ(a, b) << where;
         ExpectSameState(fast, plain, where);
+        // A bus volume below unity, unity, an odd gain, silence, and one above unity that the
+        // voice leaves to its caller; mono offered on every other tick.
+        const int32_t gains[] = {32700, 0x8000, 12345, 0, 40000};
+        const int32_t gain = gains[tick % 5];
+        bool graphSounded = false;
+        const std::vector<int32_t> g = graph.RenderFor(size, tableTick, gain, tick % 2 == 0,
+                                                       &graphSounded);
+        std::vector<int32_t> expected = b;
+        for (int32_t& value : expected) {
+          value = Q15::Mul(value, gain);
+        }
+        ASSERT_EQ(graphSounded, plainSounded) << where << ", gain " << gain;
+        ASSERT_EQ(g, expected) << where << ", gain " << gain;
+        ExpectSameState(graph, plain, where + ", gain " + std::to_string(gain));
         if (::testing::Test::HasFailure()) {
           return;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Foundation/FourCC.h"
+#include "Foundation/Q15.h"
 #include "Player/Voice/SampleVoice.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,35 @@ struct VoiceRig {
                              buffer.begin() + 2 * kGuardFrames + 2 * size);
     if (!result) {
       std::fill(out.begin(), out.end(), 0);
+    }
+    return out;
+  }
+
+  // Renders size frames as a mixing node takes them, at a Q15 gain and mono when monoAllowed,
+  // and returns what the node makes of them: 2 x size values, the gain applied and mono frames
+  // spread to both sides (all zero when the voice wrote nothing).
+  std::vector<int32_t> RenderFor(int size, bool updateTick, int32_t gain, bool monoAllowed,
+                                 bool* sounded = nullptr) {
+    std::vector<int32_t> buffer(2 * (size + 2 * kGuardFrames), kCanary);
+    MixForm form;
+    form.gain = gain;
+    form.mono = monoAllowed;
+    const bool result = voice->Render(*channel, buffer.data() + 2 * kGuardFrames, size,
+                                      updateTick, render, &form);
+    for (int i = 0; i < 2 * kGuardFrames; i++) {
+      EXPECT_EQ(buffer[i], kCanary) << "guard before the buffer, value " << i;
+      EXPECT_EQ(buffer[buffer.size() - 1 - i], kCanary) << "guard after the buffer, value " << i;
+    }
+    EXPECT_TRUE(monoAllowed || !form.mono);
+    if (sounded != nullptr) {
+      *sounded = result;
+    }
+    std::vector<int32_t> out(2 * size, 0);
+    if (result) {
+      const int32_t* values = buffer.data() + 2 * kGuardFrames;
+      for (int i = 0; i < 2 * size; i++) {
+        out[i] = Q15::Mul(form.mono ? values[i / 2] : values[i], form.gain);
+      }
     }
     return out;
   }

@@ -314,35 +314,146 @@ template <bool kSharedPan> inline void Interleave(__m128i left, __m128i right, _
 // The shift that a gain which is a power of two, 1 to 16384, amounts to: (x x 2^k) >> 15 is
 // x >> (15 - k) exactly. -1 for any other gain.
 int GainShift(int32_t gain) {
-  for (int k = 0; k <= 14; k++) {
-    if (gain == (1 << k)) {
-      return 15 - k;
-    }
+  if (gain <= 0 || gain > 16384 || (gain & (gain - 1)) != 0) {
+    return -1;
   }
-  return -1;
+  return 15 - __builtin_ctz(static_cast<unsigned>(gain));
 }
 
-// The mono, linearly interpolated run without feedback and filter, four frames side by side:
-// the same integers as RenderRun. Positions are kept in the lanes relative to the frame below
-// the lowest one the run reaches, so the frame offsets fit 16 bits and come out with one
-// word extract each. The interpolation x0 x 32768 + (x1 - x0) x fraction is taken as
-// -(x0 x (fraction - 32768) + x1 x (-fraction)), one multiply-add of 16-bit numbers whose
-// weights both fit 16 bits; the gains are MulGain4, or a shift for a volume that is a power of
-// two (kVolumeShift). Four frames that would cross the end of the feedback line, and frames
-// beyond a multiple of four, go through RenderRun.
-template <bool kShape, bool kSharedPan, bool kScaled, bool kVolumeShift, bool kMonoOut>
+// The parts of RenderMonoLinearRun, four frames side by side: the same integers as RenderRun.
+// Positions are kept in the lanes relative to the frame below the lowest one the run reaches,
+// times two, so that each lane holds the frame offset in its high half (one word extract) and
+// twice the fraction in its low half. The interpolation x0 x 32768 + (x1 - x0) x fraction is
+// taken as -(x0 x (fraction - 32768) + x1 x (-fraction)), one multiply-add of 16-bit numbers
+// whose weights both fit 16 bits; the gains are MulGain4, or a shift for a volume that is a
+// power of two (kVolumeShift).
+template <bool kShape, bool kVolumeShift> struct MonoLinearSource {
+  LaneGain drive;
+  __m128i crush;
+  LaneGain volume;
+  __m128i volumeShift;
+
+  explicit MonoLinearSource(const SampleVoice::Gains& gains)
+      : drive(MakeLaneGain(gains.driveGain)),
+        crush(_mm_set1_epi32(static_cast<int32_t>(gains.crushMask))),
+        volume(MakeLaneGain(gains.volumeGain)),
+        volumeShift(_mm_cvtsi32_si128(kVolumeShift ? GainShift(gains.volumeGain) : 0)) {}
+
+  // The values of four frames up to the volume, from their relative positions.
+  inline __m128i Values(const int16_t* frames0, __m128i relative) const {
+    const __m128i pairs = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 1)),
+                           SamplePair(frames0 + _mm_extract_epi16(relative, 3))),
+        _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 5)),
+                           SamplePair(frames0 + _mm_extract_epi16(relative, 7))));
+    const __m128i twice = _mm_and_si128(relative, _mm_set1_epi32(0xFFFF));
+    // (fraction | 0x8000) - (fraction << 16).
+    const __m128i weights =
+        _mm_sub_epi32(_mm_or_si128(_mm_srli_epi32(twice, 1), _mm_set1_epi32(0x8000)),
+                      _mm_slli_epi32(twice, 15));
+    const __m128i negated = _mm_madd_epi16(pairs, weights);
+    if (kVolumeShift && !kShape) {
+      // (-y) >> n is ~((y - 1) >> n): the negation and the volume in one.
+      const __m128i allOnes = _mm_set1_epi32(-1);
+      return _mm_xor_si128(_mm_sra_epi32(_mm_add_epi32(negated, allOnes), volumeShift), allOnes);
+    }
+    __m128i x = _mm_sub_epi32(_mm_setzero_si128(), negated);
+    if (kShape) {
+      x = _mm_and_si128(MulGain4(x, drive), crush);
+    }
+    return kVolumeShift ? _mm_sra_epi32(x, volumeShift) : MulGain4(x, volume);
+  }
+};
+
+// The rest of the frame after the filter: attenuation and pan, the line (two planes) and the
+// output, with the output gain when kScaled, mono when kMonoOut.
+template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
+  LaneGain attenuation;
+  LaneGain gainA;
+  LaneGain gainB;
+  LaneGain output;
+
+  MonoLinearSink(const SampleVoice::Gains& gains, int32_t outputGain)
+      : attenuation(MakeLaneGain(gains.attenuationGain)), gainA(MakeLaneGain(gains.gainA)),
+        gainB(MakeLaneGain(gains.gainB)), output(MakeLaneGain(outputGain)) {}
+
+  // Writes four frames; line points at the left plane, out at the output; both move on.
+  inline void Write(__m128i x, __m128i*& line, __m128i*& out) const {
+    x = MulGain4(x, attenuation);
+    const __m128i left = MulGain4(x, gainA);
+    const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
+    _mm_storeu_si128(line, left);
+    _mm_storeu_si128(line + kLineFrames / 4, right);
+    line += 1;
+    if (kMonoOut) {
+      _mm_storeu_si128(out, kScaled ? MulGain4(left, output) : left);
+      out += 1;
+      return;
+    }
+    __m128i first;
+    __m128i second;
+    if (kScaled) {
+      const __m128i scaledLeft = MulGain4(left, output);
+      const __m128i scaledRight = kSharedPan ? scaledLeft : MulGain4(right, output);
+      Interleave<kSharedPan>(scaledLeft, scaledRight, first, second);
+    } else {
+      Interleave<kSharedPan>(left, right, first, second);
+    }
+    _mm_storeu_si128(out, first);
+    _mm_storeu_si128(out + 1, second);
+    out += 2;
+  }
+};
+
+// values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
+// no blend the high history is 0 after the first value (it is the negated direct part, which
+// is 0), so from the second value on the output is the low history plus the new band.
+template <int kFilter>
+inline void FilterValues(int32_t* values, int count, FilterHistory& h, const FilterCoefficients& c) {
+  if (IsBlended(kFilter)) {
+    for (int j = 0; j < count; j++) {
+      values[j] = Filter<kFilter>(values[j], h, c);
+    }
+    return;
+  }
+  values[0] = Filter<kFilter>(values[0], h, c);
+  int32_t low = h.low;
+  int32_t band = h.band;
+  const int64_t f = c.f;
+  const int64_t q = c.q;
+#pragma GCC unroll 4
+  for (int j = 1; j < count; j++) {
+    int64_t b = band;
+    if (IsScreaming(kFilter)) {
+      if (b < -32768) {
+        b = -21846;
+      } else if (b > 32768) {
+        b = 21846;
+      }
+      b = Q15::Mul(static_cast<int32_t>(b), c.k);
+    }
+    const int64_t d = Q15::Sub(values[j], low);
+    band = Q15::Add(Q15::Low32((b * q) >> 15), Q15::Low32((d * f) >> 15));
+    low = Q15::Add(low, band);
+    values[j] = low;
+  }
+  h.low = low;
+  h.band = band;
+}
+
+// Blocks of four frames taken at a time through the filter: their values wait in a small
+// buffer between the vector stages and the filter, which runs frame after frame.
+constexpr int kFilterBlocks = 16;
+
+// The mono, linearly interpolated run without feedback, four frames side by side. With a
+// filter, the values of up to kFilterBlocks blocks are made first, then filtered one by one
+// (Filter, as RenderRun does), then finished. Four frames that would cross the end of the
+// feedback line, and frames beyond a multiple of four, go through RenderRun.
+template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kVolumeShift,
+          bool kMonoOut>
 void RenderMonoLinearRun(Run& run, int frames) {
-  const LaneGain drive = MakeLaneGain(run.gains.driveGain);
-  const __m128i crush = _mm_set1_epi32(static_cast<int32_t>(run.gains.crushMask));
-  const LaneGain volume = MakeLaneGain(run.gains.volumeGain);
-  const __m128i volumeShift = _mm_cvtsi32_si128(kVolumeShift ? GainShift(run.gains.volumeGain) : 0);
-  const LaneGain attenuation = MakeLaneGain(run.gains.attenuationGain);
-  const LaneGain gainA = MakeLaneGain(run.gains.gainA);
-  const LaneGain gainB = MakeLaneGain(run.gains.gainB);
-  const LaneGain output = MakeLaneGain(run.outputGain);
-  const __m128i lowHalves = _mm_set1_epi32(0xFFFF);
-  const __m128i weightBias = _mm_set1_epi32(0x8000);
-  const __m128i allOnes = _mm_set1_epi32(-1);
+  const MonoLinearSource<kShape, kVolumeShift> source(run.gains);
+  const MonoLinearSink<kSharedPan, kScaled, kMonoOut> sink(run.gains, run.outputGain);
   const int64_t step = run.step;
   int remaining = frames;
   while (remaining > 0) {
@@ -353,8 +464,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
       const int64_t last = run.position + step * (4 * blocks - 1);
       const int64_t base = std::min(run.position, last) >> 15;
       const int16_t* const frames0 = run.samples + base;
-      // Positions relative to frame `base`, times two: below 2^32, with the frame offset in the
-      // high half of each lane and twice the fraction in the low half.
+      // Positions relative to frame `base`, times two: below 2^32.
       const uint32_t p = static_cast<uint32_t>(run.position - base * 32768) * 2;
       const uint32_t s = static_cast<uint32_t>(run.step) * 2;
       __m128i relative =
@@ -363,53 +473,33 @@ void RenderMonoLinearRun(Run& run, int frames) {
       const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
       __m128i* out = reinterpret_cast<__m128i*>(run.out);
       __m128i* line = reinterpret_cast<__m128i*>(run.line + run.write);
-      __m128i* const lineEnd = line + blocks;
-      while (line != lineEnd) {
-        const __m128i pairs = _mm_unpacklo_epi64(
-            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 1)),
-                               SamplePair(frames0 + _mm_extract_epi16(relative, 3))),
-            _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 5)),
-                               SamplePair(frames0 + _mm_extract_epi16(relative, 7))));
-        const __m128i twice = _mm_and_si128(relative, lowHalves);
-        relative = _mm_add_epi32(relative, advance);
-        // (fraction | 0x8000) - (fraction << 16).
-        const __m128i weights = _mm_sub_epi32(_mm_or_si128(_mm_srli_epi32(twice, 1), weightBias),
-                                              _mm_slli_epi32(twice, 15));
-        const __m128i negated = _mm_madd_epi16(pairs, weights);
-        __m128i x;
-        if (kVolumeShift && !kShape) {
-          // (-y) >> n is ~((y - 1) >> n): the negation and the volume in one.
-          x = _mm_xor_si128(_mm_sra_epi32(_mm_add_epi32(negated, allOnes), volumeShift), allOnes);
-        } else {
-          x = _mm_sub_epi32(_mm_setzero_si128(), negated);
-          if (kShape) {
-            x = _mm_and_si128(MulGain4(x, drive), crush);
-          }
-          x = kVolumeShift ? _mm_sra_epi32(x, volumeShift) : MulGain4(x, volume);
+      if (kFilter == kFilterOff) {
+        __m128i* const lineEnd = line + blocks;
+#pragma GCC unroll 2
+        while (line != lineEnd) {
+          const __m128i x = source.Values(frames0, relative);
+          relative = _mm_add_epi32(relative, advance);
+          sink.Write(x, line, out);
         }
-        x = MulGain4(x, attenuation);
-        const __m128i left = MulGain4(x, gainA);
-        const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
-        _mm_storeu_si128(line, left);
-        _mm_storeu_si128(line + kLineFrames / 4, right);
-        line += 1;
-        if (kMonoOut) {
-          _mm_storeu_si128(out, kScaled ? MulGain4(left, output) : left);
-          out += 1;
-        } else {
-          __m128i first;
-          __m128i second;
-          if (kScaled) {
-            const __m128i scaledLeft = MulGain4(left, output);
-            const __m128i scaledRight = kSharedPan ? scaledLeft : MulGain4(right, output);
-            Interleave<kSharedPan>(scaledLeft, scaledRight, first, second);
-          } else {
-            Interleave<kSharedPan>(left, right, first, second);
+      } else {
+        const FilterCoefficients c = run.coefficients;
+        FilterHistory h = run.history[0];
+        alignas(16) int32_t values[4 * kFilterBlocks];
+        int left = blocks;
+        while (left > 0) {
+          const int take = std::min(left, kFilterBlocks);
+          for (int b = 0; b < take; b++) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(values) + b,
+                            source.Values(frames0, relative));
+            relative = _mm_add_epi32(relative, advance);
           }
-          _mm_storeu_si128(out, first);
-          _mm_storeu_si128(out + 1, second);
-          out += 2;
+          FilterValues<kFilter>(values, 4 * take, h, c);
+          for (int b = 0; b < take; b++) {
+            sink.Write(_mm_load_si128(reinterpret_cast<const __m128i*>(values) + b), line, out);
+          }
+          left -= take;
         }
+        run.history[0] = h;
       }
       run.position += step * 4 * blocks;
       run.out += (kMonoOut ? 4 : 8) * blocks;
@@ -426,7 +516,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
       int32_t stereo[8];
       int32_t* const to = run.out;
       run.out = stereo;
-      RenderRun<1, true, false, kFilterOff, kShape, kSharedPan>(run, rest);
+      RenderRun<1, true, false, kFilter, kShape, kSharedPan>(run, rest);
       for (int j = 0; j < rest; j++) {
         if (kMonoOut) {
           to[j] = kScaled ? Q15::Mul(stereo[2 * j], run.outputGain) : stereo[2 * j];
@@ -455,9 +545,9 @@ void ScaleValues(int32_t* values, int count, int32_t gain) {
 #if defined(__SSE2__)
 
 // Whether a run fits RenderMonoLinearRun.
-bool FitsMonoLinearRun(int channels, bool linear, bool feedback, int filter, bool shape,
+bool FitsMonoLinearRun(int channels, bool linear, bool feedback, bool shape,
                        const SampleVoice::Gains& gains, int32_t outputGain, bool scaled) {
-  if (channels != 1 || !linear || feedback || filter != kFilterOff) {
+  if (channels != 1 || !linear || feedback) {
     return false;
   }
   if ((shape && !IsLaneGain(gains.driveGain)) || (scaled && !IsLaneGain(outputGain))) {
@@ -512,17 +602,50 @@ RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape
 }
 
 #if defined(__SSE2__)
-template <bool kShape, bool kSharedPan, bool kScaled, bool kMonoOut>
+template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kMonoOut>
 RunFunction PickMonoLinearVolume(int32_t volumeGain) {
-  return GainShift(volumeGain) >= 0
-             ? &RenderMonoLinearRun<kShape, kSharedPan, kScaled, true, kMonoOut>
-             : &RenderMonoLinearRun<kShape, kSharedPan, kScaled, false, kMonoOut>;
+  if (GainShift(volumeGain) >= 0) {
+    return &RenderMonoLinearRun<kFilter, kShape, kSharedPan, kScaled, true, kMonoOut>;
+  }
+  return &RenderMonoLinearRun<kFilter, kShape, kSharedPan, kScaled, false, kMonoOut>;
 }
 
-template <bool kShape, bool kSharedPan, bool kMonoOut>
+template <int kFilter, bool kShape, bool kSharedPan, bool kMonoOut>
 RunFunction PickMonoLinearScale(bool scaled, int32_t volumeGain) {
-  return scaled ? PickMonoLinearVolume<kShape, kSharedPan, true, kMonoOut>(volumeGain)
-                : PickMonoLinearVolume<kShape, kSharedPan, false, kMonoOut>(volumeGain);
+  return scaled ? PickMonoLinearVolume<kFilter, kShape, kSharedPan, true, kMonoOut>(volumeGain)
+                : PickMonoLinearVolume<kFilter, kShape, kSharedPan, false, kMonoOut>(volumeGain);
+}
+
+template <int kFilter>
+RunFunction PickMonoLinearForm(bool shape, bool sharedPan, bool scaled, bool mono,
+                               int32_t volumeGain) {
+  if (mono) {
+    return shape ? PickMonoLinearScale<kFilter, true, true, true>(scaled, volumeGain)
+                 : PickMonoLinearScale<kFilter, false, true, true>(scaled, volumeGain);
+  }
+  if (shape) {
+    return sharedPan ? PickMonoLinearScale<kFilter, true, true, false>(scaled, volumeGain)
+                     : PickMonoLinearScale<kFilter, true, false, false>(scaled, volumeGain);
+  }
+  return sharedPan ? PickMonoLinearScale<kFilter, false, true, false>(scaled, volumeGain)
+                   : PickMonoLinearScale<kFilter, false, false, false>(scaled, volumeGain);
+}
+
+RunFunction PickMonoLinear(int filter, bool shape, bool sharedPan, bool scaled, bool mono,
+                           int32_t volumeGain) {
+  switch (filter) {
+  case kFilterNormal:
+    return PickMonoLinearForm<kFilterNormal>(shape, sharedPan, scaled, mono, volumeGain);
+  case kFilterScreaming:
+    return PickMonoLinearForm<kFilterScreaming>(shape, sharedPan, scaled, mono, volumeGain);
+  case kFilterNormalDirect:
+    return PickMonoLinearForm<kFilterNormalDirect>(shape, sharedPan, scaled, mono, volumeGain);
+  case kFilterScreamingDirect:
+    return PickMonoLinearForm<kFilterScreamingDirect>(shape, sharedPan, scaled, mono,
+                                                      volumeGain);
+  default:
+    return PickMonoLinearForm<kFilterOff>(shape, sharedPan, scaled, mono, volumeGain);
+  }
 }
 #endif
 
@@ -535,18 +658,9 @@ RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool s
   const bool sharedPan = gains.gainA == gains.gainB;
   finalForm = false;
 #if defined(__SSE2__)
-  if (FitsMonoLinearRun(channels, linear, feedback, filter, shape, gains, outputGain, scaled)) {
+  if (FitsMonoLinearRun(channels, linear, feedback, shape, gains, outputGain, scaled)) {
     finalForm = true;
-    if (mono) {
-      return shape ? PickMonoLinearScale<true, true, true>(scaled, gains.volumeGain)
-                   : PickMonoLinearScale<false, true, true>(scaled, gains.volumeGain);
-    }
-    if (shape) {
-      return sharedPan ? PickMonoLinearScale<true, true, false>(scaled, gains.volumeGain)
-                       : PickMonoLinearScale<true, false, false>(scaled, gains.volumeGain);
-    }
-    return sharedPan ? PickMonoLinearScale<false, true, false>(scaled, gains.volumeGain)
-                     : PickMonoLinearScale<false, false, false>(scaled, gains.volumeGain);
+    return PickMonoLinear(filter, shape, sharedPan, scaled, mono, gains.volumeGain);
   }
 #else
   (void)outputGain;
