@@ -1,6 +1,8 @@
-// mofu-benchproject FOLDER [--filter]: writes the benchmark project (eight looped, linearly
-// interpolated mono samples with notes on every step) into FOLDER, for measuring renders.
-// --filter gives every instrument "filter cut" and "filter res" 0x80.
+// mofu-benchproject FOLDER [--filter | --worst]: writes the benchmark project (eight looped,
+// linearly interpolated mono samples with notes on every step) into FOLDER, for measuring
+// renders. --filter gives every instrument "filter cut" and "filter res" 0x80; --worst writes
+// the costliest case instead: stereo samples with filter, feedback, drive, crush, downsampling
+// and a table of slides on every channel.
 #include "BenchmarkProject.h"
 
 #include <cstdio>
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--filter") == 0) {
       options.filter = true;
+    } else if (std::strcmp(argv[i], "--worst") == 0) {
+      options.worst = true;
     } else if (folder == nullptr) {
       folder = argv[i];
     } else {
@@ -20,7 +24,7 @@ int main(int argc, char** argv) {
     }
   }
   if (folder == nullptr) {
-    std::fprintf(stderr, "usage: mofu-benchproject FOLDER [--filter]\n");
+    std::fprintf(stderr, "usage: mofu-benchproject FOLDER [--filter | --worst]\n");
     return 2;
   }
   if (!fixtures::WriteBenchmarkProject(folder, options)) {

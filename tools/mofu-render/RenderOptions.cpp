@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Whole text a positive integer (no sign, no trailing characters).
@@ -269,18 +273,26 @@ void MixdownSink::AddTick(const int16_t* frames, int frameCount, bool clipped) {
   const bool inPlace = block_ != nullptr && frames == block_.get() + 2 * blockFill_;
   frameCount =
       static_cast<int>(std::min<int64_t>(frameCount, std::max<int64_t>(0, frameLimit_ - frames_)));
-  // The highest and the lowest sample, taken in blocks of a fixed length, which the compiler
-  // turns into vector instructions.
+  // The highest and the lowest sample.
   const int count = 2 * frameCount;
   int16_t highest = 0;
   int16_t lowest = 0;
   int i = 0;
-  for (; i + 64 <= count; i += 64) {
-    for (int j = 0; j < 64; j++) {
-      highest = std::max(highest, frames[i + j]);
-      lowest = std::min(lowest, frames[i + j]);
-    }
+#if defined(__SSE2__)
+  __m128i highs = _mm_setzero_si128();
+  __m128i lows = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + i));
+    highs = _mm_max_epi16(highs, values);
+    lows = _mm_min_epi16(lows, values);
   }
+  int16_t highLanes[8];
+  int16_t lowLanes[8];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(highLanes), highs);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowLanes), lows);
+  highest = *std::max_element(highLanes, highLanes + 8);
+  lowest = *std::min_element(lowLanes, lowLanes + 8);
+#endif
   for (; i < count; i++) {
     highest = std::max(highest, frames[i]);
     lowest = std::min(lowest, frames[i]);
