@@ -44,6 +44,11 @@ void TextGrid::ClearTextBuffer(bool alsoShadow) {
   }
 }
 
+bool TextGrid::HasChanges() const {
+  return std::memcmp(characters_, shadowCharacters_, sizeof(characters_)) != 0 ||
+         std::memcmp(attributes_, shadowAttributes_, sizeof(attributes_)) != 0;
+}
+
 int TextGrid::Present(I_GUIGraphics& graphics, const Palette& palette) {
   SysMutexLocker locker(mutex_);
   graphics.LockSurface();

@@ -37,6 +37,10 @@ public:
   // shadows. Answers the number of cells drawn. Takes the grid's mutex.
   int Present(I_GUIGraphics& graphics, const Palette& palette);
 
+  // A cell differs from what the screen shows (a presentation would draw something).
+  // Caller holds the grid's mutex.
+  bool HasChanges() const;
+
   SysMutex& GetMutex() { return mutex_; }
 
   char GetChar(int x, int y) const { return characters_[Index(x, y)]; }

@@ -178,11 +178,17 @@ void AppWindow::OnPlayerNotice(PlayerEvent event, unsigned int tickCount) {
   if (currentView_ == nullptr) {
     return;
   }
+  bool changed = false;
   {
     SysMutexLocker locker(grid_.GetMutex());
     currentView_->PlayerUpdate(event, tickCount);
+    changed = grid_.HasChanges();
   }
-  RequestRepaint();
+  // Most ticks change nothing on screen (the song view draws once a sixteenth): no repaint
+  // for those.
+  if (changed) {
+    RequestRepaint();
+  }
 }
 
 void AppWindow::SwitchTo(int32_t type) {
