@@ -135,6 +135,12 @@ unsigned short InstrumentBank::Clone(int index) {
   return free;
 }
 
+void InstrumentBank::SetKind(int index, InstrumentType type) {
+  if (index >= 0 && index < MAX_INSTRUMENT_COUNT && instruments_[index]->GetType() != type) {
+    instruments_[index] = Create(type, index);
+  }
+}
+
 void InstrumentBank::SaveContent(tinyxml2::XMLElement* element) {
   tinyxml2::XMLDocument* document = element->GetDocument();
   for (int i = 0; i < MAX_INSTRUMENT_COUNT; i++) {

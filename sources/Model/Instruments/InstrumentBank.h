@@ -34,6 +34,10 @@ public:
   unsigned short GetNextFreeInstrument();
   // Copies instrument index into the next free slot; its index, or NO_MORE_INSTRUMENT.
   unsigned short Clone(int index);
+  // Puts a new instrument of the kind, with default parameters, in the slot when it holds the
+  // other kind (taking back a clone of a MIDI instrument into a sample slot); nothing when
+  // the slot already holds that kind. The player must not be holding the old instrument.
+  void SetKind(int index, InstrumentType type);
 
   // A parameter's text as the save file and the reports give it: the variable's own text,
   // except "sample", which is the instrument's name (the name of a missing sample too).

@@ -24,6 +24,12 @@ public:
   // A fresh table as GetNext finds it, holding a copy of table number.
   unsigned short Clone(int number);
   void SetUsed(int number);
+  // Gives a table back the flag it had (the journal taking back an action).
+  void RestoreUsed(int number, bool used) {
+    if (number >= 0 && number < TABLE_COUNT) {
+      used_[number] = used;
+    }
+  }
   bool IsUsed(int number) const { return used_[number]; }
 
 protected:
