@@ -17,6 +17,14 @@ void FieldView::ClearFocus() {
   SetFocus(nullptr);
 }
 
+void FieldView::GetCursor(ViewCursor& cursor) const { cursor.values[0] = GetFocusIndex(); }
+
+void FieldView::SetCursor(const ViewCursor& cursor) {
+  if (UIField* field = GetField(cursor.values[0])) {
+    SetFocus(field);
+  }
+}
+
 int FieldView::GetFocusIndex() const {
   int index = 0;
   for (Node* node = Head(); node != nullptr; node = node->next, index++) {

@@ -16,6 +16,9 @@ public:
   FieldView(I_ViewWindow& window, ViewContext* viewContext);
 
   void ProcessButtonMask(ButtonMask mask, bool pressed) override;
+  // The focused field's place in the list.
+  void GetCursor(ViewCursor& cursor) const override;
+  void SetCursor(const ViewCursor& cursor) override;
   // Focuses the first field when none has the focus, then draws every field.
   void DrawFields();
 

@@ -33,6 +33,10 @@ void View::DrawString(int x, int y, const char* text, const TextStyle& style) {
 
 void View::ProcessButtonMask(ButtonMask, bool) {}
 
+void View::GetCursor(ViewCursor&) const {}
+
+void View::SetCursor(const ViewCursor&) {}
+
 void View::ProcessButton(ButtonMask mask, bool pressed) {
   dirty_ = false;
   if (!modal_) {

@@ -38,6 +38,14 @@ struct ChannelNoteInfo {
   bool muted = false;
 };
 
+// Where a view's own cursor is, beyond what the view context holds (the phrase view's row and
+// column, the focused field of a field view): the undo journal keeps it with each step and
+// gives it back when the step is undone or redone.
+struct ViewCursor {
+  static constexpr int kValues = 8;
+  int32_t values[kValues] = {};
+};
+
 class View : public Observable {
 public:
   // Called with the view and its dialog when the dialog has ended, before the dialog is
@@ -63,6 +71,10 @@ public:
   // The view's own key handling, with the whole held set; pressed tells whether the event
   // was a press or a release. Nothing by default.
   virtual void ProcessButtonMask(ButtonMask mask, bool pressed);
+  // The view's own cursor, and the cursor given back after an undo or a redo (after OnFocus,
+  // before the view is drawn again). Nothing by default.
+  virtual void GetCursor(ViewCursor& cursor) const;
+  virtual void SetCursor(const ViewCursor& cursor);
 
   // The window's entry: the held set goes to the topmost dialog, or to the view when none
   // is open. A dialog that has ended runs its completion handler and is deleted, and the

@@ -3,6 +3,7 @@
 #include "Audio/PlayerMixer.h"
 #include "Controls/EventDispatcher.h"
 #include "Midi/MidiService.h"
+#include "Model/Journal/ProjectJournal.h"
 #include "Model/Project/Project.h"
 #include "Model/Project/ProjectLoader.h"
 #include "Player/Player.h"
@@ -35,6 +36,13 @@ namespace {
 
 constexpr int kStatusRow = 12;
 constexpr size_t kMaxStatusLength = 79;
+constexpr ButtonMask kUndoKeys = BUTTON_L | BUTTON_LEFT;
+constexpr ButtonMask kRedoKeys = BUTTON_L | BUTTON_RIGHT;
+// Where the view's own cursor starts in a journal cursor: after the view type and the view
+// context's eleven cursor fields.
+constexpr int kViewCursorAt = 12;
+static_assert(kViewCursorAt + ViewCursor::kValues <= JournalCursor::kValues,
+              "the journal's cursor holds the view's");
 
 } // namespace
 
@@ -98,14 +106,16 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
     held_ = static_cast<ButtonMask>(held_ | ButtonOf(event.button));
     Trace::Debug("Window event %d button %d held %03X", event.type, event.button,
                  static_cast<unsigned>(held_));
-    currentView_->ProcessButton(held_, true);
+    if (!TakeBack(held_)) {
+      HandButtons(held_, true);
+    }
     break;
   case KEY_RELEASED:
     // A release clears the bit: toggling could leave a button held for ever.
     held_ = static_cast<ButtonMask>(held_ & ~ButtonOf(event.button));
     Trace::Debug("Window event %d button %d held %03X", event.type, event.button,
                  static_cast<unsigned>(held_));
-    currentView_->ProcessButton(held_, false);
+    HandButtons(held_, false);
     break;
   case WINDOW_QUIT:
     quitRequested_ = true;
@@ -137,6 +147,93 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
   if (redrawRequested_) {
     Redraw();
   }
+}
+
+void AppWindow::HandButtons(ButtonMask held, bool pressed) {
+  if (!journal_) {
+    currentView_->ProcessButton(held, pressed);
+    return;
+  }
+  JournalCursor cursor;
+  SaveCursor(cursor);
+  journal_->Begin(cursor);
+  currentView_->ProcessButton(held, pressed);
+  // A value changed again and again while A stays held is one step; with B, L or R held, A
+  // is part of another action (cut, paste, clone, solo).
+  const bool gesture = (held & BUTTON_A) != 0 && (held & (BUTTON_B | BUTTON_L | BUTTON_R)) == 0;
+  journal_->End(gesture);
+}
+
+bool AppWindow::TakeBack(ButtonMask held) {
+  if (held != kUndoKeys && held != kRedoKeys) {
+    return false;
+  }
+  if (!journal_ || currentView_ == nullView_.get() || currentView_->HasModalView()) {
+    return false;
+  }
+  const bool undo = held == kUndoKeys;
+  if (Player::GetInstance()->IsRunning() &&
+      (undo ? journal_->UndoRebuildsInstrument() : journal_->RedoRebuildsInstrument())) {
+    currentView_->DoModal(std::make_unique<MessageBox>(*currentView_, "Not while playing", MBBF_OK));
+    RequestRedraw();
+    return true;
+  }
+  JournalCursor cursor;
+  if (undo ? journal_->Undo(cursor) : journal_->Redo(cursor)) {
+    Trace::Debug("%s, %d steps to undo", undo ? "Undo" : "Redo",
+                 static_cast<int>(journal_->GetPosition()));
+    RestoreCursor(cursor);
+  }
+  return true;
+}
+
+void AppWindow::SaveCursor(JournalCursor& cursor) const {
+  int32_t* v = cursor.values;
+  const ViewContext& c = *viewContext_;
+  v[0] = currentView_->GetViewType();
+  const int fields[] = {c.songCursorChannel, c.songCursorRow,    c.songScrollOffset,
+                        c.chainCursorRow,    c.chainCursorColumn, c.currentChain,
+                        c.currentPhrase,     c.currentInstrument, c.currentTable,
+                        c.currentGroove,     c.mixerChannel};
+  for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); i++) {
+    v[1 + i] = fields[i];
+  }
+  ViewCursor own;
+  currentView_->GetCursor(own);
+  for (int i = 0; i < ViewCursor::kValues; i++) {
+    v[kViewCursorAt + i] = own.values[i];
+  }
+}
+
+void AppWindow::RestoreCursor(const JournalCursor& cursor) {
+  const int32_t* v = cursor.values;
+  ViewContext& c = *viewContext_;
+  int* fields[] = {&c.songCursorChannel, &c.songCursorRow,    &c.songScrollOffset,
+                   &c.chainCursorRow,    &c.chainCursorColumn, &c.currentChain,
+                   &c.currentPhrase,     &c.currentInstrument, &c.currentTable,
+                   &c.currentGroove,     &c.mixerChannel};
+  for (size_t i = 0; i < sizeof(fields) / sizeof(fields[0]); i++) {
+    *fields[i] = v[1 + i];
+  }
+  ViewCursor own;
+  for (int i = 0; i < ViewCursor::kValues; i++) {
+    own.values[i] = v[kViewCursorAt + i];
+  }
+  // The view the change was made in, shown afresh (its OnFocus reads the context again),
+  // with its own cursor back before it is drawn.
+  const int32_t type = v[0];
+  currentView_->SetVisible(false);
+  if (type >= 0 && type <= VIEW_MIXER && viewOfType_[type] != nullptr) {
+    currentView_ = viewOfType_[type];
+  }
+  currentView_->SetViewType(static_cast<ViewType>(type));
+  currentView_->SetVisible(true);
+  currentView_->OnFocus();
+  currentView_->SetCursor(own);
+  currentView_->SetDirty();
+  FillBackground(palette_.Get(COLOR_BACKGROUND));
+  grid_.ClearTextBuffer(true);
+  RequestRedraw();
 }
 
 void AppWindow::Update(Observable&, void* data) {
@@ -228,6 +325,8 @@ void AppWindow::LoadProject(const Path& path) {
   }
   project_ = std::move(outcome.project);
   viewContext_ = std::make_unique<ViewContext>(project_.get(), project_->GetSong());
+  journal_ = std::make_unique<ProjectJournal>(*project_);
+  viewContext_->journal = journal_.get();
 
   Player* player = Player::GetInstance();
   const bool audio = player->Init(project_.get());
@@ -277,6 +376,7 @@ void AppWindow::CloseProject(bool offerSelection) {
     DeleteProjectViews();
     UIController::GetInstance()->Reset();
     viewContext_.reset();
+    journal_.reset();
     ProjectLoader::Close(project_);
     SampleEngine::Install().ResetAll();
   }

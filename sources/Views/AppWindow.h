@@ -11,6 +11,13 @@
 // leaves everything on disk as it was: the selection dialog comes back with a message box
 // that says why.
 //
+// Every key event that reaches a view of the open project is one step of the project's undo
+// journal when it changes the project; A held alone or with directions is one gesture, one
+// step however many times it repeats. L+LEFT undoes and L+RIGHT redoes in every view (no
+// view uses either), unless a dialog is open; the view and its cursor come back to where
+// the change was made. A step that would build an instrument anew is refused while the
+// player runs, since the player holds the instrument it plays.
+//
 // Main thread: key events, key repeats and the player's notices (through a PlayerNoticeRelay)
 // arrive from the event loop; a button's handling runs under the mixing lock, drawing under
 // the grid's mutex. No other thread draws.
@@ -31,6 +38,8 @@
 #include <vector>
 
 class ModalView;
+class ProjectJournal;
+struct JournalCursor;
 class NullView;
 class PlayerNoticeRelay;
 class Project;
@@ -91,6 +100,7 @@ public:
   NullView* GetNullView() const { return nullView_.get(); }
   Project* GetProject() const { return project_.get(); }
   ViewContext* GetViewContext() const { return viewContext_.get(); }
+  ProjectJournal* GetJournal() const { return journal_.get(); }
   ButtonMask GetHeldButtons() const { return held_; }
   const std::string& GetStatusText() const { return statusText_; }
 
@@ -104,6 +114,13 @@ private:
   void OfferSelection(const std::string& message = std::string());
   void OnProjectSelected(ModalView& dialog);
   void SwitchTo(int32_t type);
+  // L+LEFT and L+RIGHT: true when the held set is one of them and was taken as an undo or
+  // a redo (the views never see it).
+  bool TakeBack(ButtonMask held);
+  // The current view hands the button set over, bracketed as one journal event.
+  void HandButtons(ButtonMask held, bool pressed);
+  void SaveCursor(JournalCursor& cursor) const;
+  void RestoreCursor(const JournalCursor& cursor);
   void StopPlayer();
 
   Palette palette_;
@@ -116,6 +133,7 @@ private:
   View* viewOfType_[VIEW_MIXER + 1] = {};
   std::unique_ptr<Project> project_;
   std::unique_ptr<ViewContext> viewContext_;
+  std::unique_ptr<ProjectJournal> journal_;
   Path projectPath_;
   bool playerObserved_ = false;
   // The player's notices, handed on on the main thread; lives as long as the window, since

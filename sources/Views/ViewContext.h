@@ -11,6 +11,7 @@
 #include "Player/Player.h"
 
 class Project;
+class ProjectJournal;
 class Song;
 
 struct ViewContext {
@@ -27,6 +28,9 @@ struct ViewContext {
   int currentTable = 0;
   int currentGroove = 0;
   int mixerChannel = 0; // 0-7
+  // The open project's undo journal (the window's); it knows whether there are unsaved
+  // changes and is told of each save.
+  ProjectJournal* journal = nullptr;
 
   // What the player plays (read only).
   const PlayPosition& play;

@@ -201,6 +201,14 @@ FileType UnixFileSystem::GetFileType(const char* path) {
   return FT_NONE;
 }
 
+int64_t UnixFileSystem::GetModifiedTime(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0) {
+    return -1;
+  }
+  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 bool UnixFileSystem::Rename(const char* source, const char* destination) {
   if (std::rename(source, destination) != 0) {
     return false;

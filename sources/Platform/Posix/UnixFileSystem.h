@@ -44,4 +44,5 @@ public:
   void Delete(const char* path) override;
   FileType GetFileType(const char* path) override;
   bool Rename(const char* source, const char* destination) override;
+  int64_t GetModifiedTime(const char* path) override;
 };

@@ -6,6 +6,7 @@
 #include "System/Console/Result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,12 @@ public:
   virtual FileType GetFileType(const char* path) = 0;
   // Replaces destination with source atomically; false when it could not.
   virtual bool Rename(const char* source, const char* destination) = 0;
+  // When the file was last written, in nanoseconds since 1970; -1 when nothing is there or
+  // the file system keeps no times.
+  virtual int64_t GetModifiedTime(const char* path) {
+    (void)path;
+    return -1;
+  }
 };
 
 // Wildcard matching of a whole text: '?' one character, '*' any sequence, '[...]' a set
