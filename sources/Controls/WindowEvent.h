@@ -5,7 +5,14 @@
 
 #include <cstdint>
 
-enum WindowEventType : int32_t { KEY_RELEASED = 8, KEY_PRESSED = 9, WINDOW_QUIT = 11 };
+// WINDOW_TERMINATE: the program is told to end (SIGTERM, SIGHUP, SIGINT); it keeps unsaved
+// changes in the recovery file and quits without asking.
+enum WindowEventType : int32_t {
+  KEY_RELEASED = 8,
+  KEY_PRESSED = 9,
+  WINDOW_QUIT = 11,
+  WINDOW_TERMINATE = 12
+};
 
 struct WindowEvent {
   int32_t type = 0;

@@ -92,6 +92,10 @@ bool QZSDLSystem::Boot(int argc, char** argv) {
   MidiService::Install(new DINGOOMidiService());
   SysProcessFactory::Install(new SDLProcessFactory());
 
+  // SDL would turn SIGTERM and SIGINT into a window close; the event manager takes them
+  // (and SIGHUP) itself, so that unsaved changes are kept before the program ends.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDLEventManager::InstallSignalHandlers();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
     const char* reason = SDL_GetError();
     Trace::Error("Could not initialise SDL: %s", reason);

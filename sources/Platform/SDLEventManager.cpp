@@ -26,6 +26,8 @@ namespace {
 // After the script's last step the window is closed; a program that does not end within
 // this time is ended by the script.
 constexpr Uint32 kScriptQuitGrace = 2000;
+// Milliseconds between looks for a signal while the native event wait sleeps.
+constexpr int kSignalLook = 250;
 
 // While the loop sleeps without the video driver's help, the input devices (keyboard and
 // joysticks, read when SDL pumps its events) are looked at this often, in milliseconds.
@@ -157,7 +159,7 @@ bool SDLEventManager::WaitEvent(SDL_Event& event, int timeout) {
   // The loop sleeps until the program queues an event or the devices are due to be pumped
   // (polling pumps them).
   const Uint32 start = SDL_GetTicks();
-  while (!quitRequested_) {
+  while (!quitRequested_ && signal_ == 0) {
     wakePending_ = false;
     if (SDL_PollEvent(&event) != 0) {
       return true;
@@ -282,6 +284,40 @@ void SDLEventManager::DrainEvents() {
   }
 }
 
+void SDLEventManager::OnSignal(int signal) {
+  signal_ = signal;
+  // SDL's semaphore is a POSIX one here, whose post may be called from a signal handler.
+  if (wake_ != nullptr) {
+    SDL_SemPost(wake_);
+  }
+}
+
+void SDLEventManager::InstallSignalHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof(action));
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void SDLEventManager::TakeSignal() {
+  const int signal = signal_;
+  if (signal == 0) {
+    return;
+  }
+  signal_ = 0;
+  Trace::Log("EVENT", "Signal %d: ending", signal);
+  if (windowImp_ != nullptr && windowImp_->GetWindow() != nullptr) {
+    WindowEvent event;
+    event.type = WINDOW_TERMINATE;
+    windowImp_->GetWindow()->DispatchEvent(event);
+  }
+  // The window has kept what was not saved; the loop ends in any case.
+  PostQuitMessage();
+}
+
 void SDLEventManager::MainLoop() {
   if (Config::GetInstance()->GetValue("SCRIPT") != nullptr) {
     RunScript();
@@ -289,10 +325,13 @@ void SDLEventManager::MainLoop() {
   }
   SDL_Event event;
   while (!quitRequested_) {
-    if (WaitEvent(event, -1)) {
+    TakeSignal();
+    // A native wait is not woken by a signal: it wakes four times a second to look.
+    if (WaitEvent(event, ownWait_ ? -1 : kSignalLook)) {
       Dispatch(event);
     }
   }
+  TakeSignal();
 }
 
 void SDLEventManager::RunScript() {
@@ -319,6 +358,10 @@ void SDLEventManager::RunScript() {
   Uint32 endTime = 0;
   SDL_Event event;
   while (!quitRequested_) {
+    TakeSignal();
+    if (quitRequested_) {
+      break;
+    }
     if (!script_->IsDone()) {
       const int32_t due = script_->Current().time;
       int32_t timerDue = 0;

@@ -10,6 +10,8 @@
 // Push and PostQuitMessage, which any thread may call.
 #pragma once
 
+#include <csignal>
+
 #include "Controls/EventManager.h"
 #include "Foundation/T_Singleton.h"
 #include "System/Process/EventPoster.h"
@@ -41,6 +43,9 @@ public:
 
   bool Init() override;
   void MainLoop() override;
+  // SIGTERM, SIGHUP and SIGINT end the main loop through the window's WINDOW_TERMINATE
+  // (the handler only records the signal and wakes the loop).
+  static void InstallSignalHandlers();
   void PostQuitMessage() override;
   int GetKeyCode(const char* name) override;
   // Any thread: the loop calls the target with the code on the main thread.
@@ -86,6 +91,9 @@ private:
   // Waits at most timeout milliseconds (forever when negative) for the next event; false
   // when none came.
   bool WaitEvent(SDL_Event& event, int timeout);
+  // A signal was recorded: the window is told to end, or the loop ends without one.
+  void TakeSignal();
+  static void OnSignal(int signal);
   void RunScript();
   void RunScriptStep();
 
@@ -109,5 +117,6 @@ private:
   // Posted by Push, at most once until the loop has looked at the queue again; the loop
   // sleeps on it where SDL cannot wait in the video driver.
   static inline SDL_sem* wake_ = nullptr;
+  static inline volatile sig_atomic_t signal_ = 0;
   static inline std::atomic<bool> wakePending_{false};
 };

@@ -5,6 +5,7 @@
 #include "Midi/MidiService.h"
 #include "Model/Journal/ProjectJournal.h"
 #include "Model/Project/Project.h"
+#include "Model/Project/ProjectFiles.h"
 #include "Model/Project/ProjectLoader.h"
 #include "Player/Player.h"
 #include "Player/PlayerNotice.h"
@@ -23,6 +24,7 @@
 #include "Views/PlaceholderView.h"
 #include "Views/PlayerNoticeRelay.h"
 #include "Views/ProjectView.h"
+#include "Views/RecoveryKeeper.h"
 #include "Views/SelectProjectDialog.h"
 #include "Views/SongView.h"
 #include "Views/TableView.h"
@@ -83,7 +85,8 @@ AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
 
 AppWindow::~AppWindow() {
   if (project_) {
-    CloseProject(false);
+    // Whatever was not saved stays in the recovery file.
+    CloseProject(false, false);
   }
   if (Status::GetInstance() == this) {
     Status::Install(nullptr);
@@ -118,6 +121,7 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
     HandButtons(held_, false);
     break;
   case WINDOW_QUIT:
+  case WINDOW_TERMINATE:
     quitRequested_ = true;
     break;
   default:
@@ -126,11 +130,17 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
   mixer->Unlock();
 
   if (quitRequested_) {
-    StopPlayer();
-    if (System* system = System::GetInstance()) {
-      system->PostQuitMessage();
-    }
+    // Only the project view's Exit, which has asked, ends cleanly; a window closed or a
+    // program told to end keeps what was not saved.
+    Quit(event.type != WINDOW_QUIT && event.type != WINDOW_TERMINATE);
     return;
+  }
+  if (recoverRequested_) {
+    recoverRequested_ = false;
+    const Path path = projectPath_;
+    CloseProject(false, false);
+    RequestRedraw();
+    LoadProject(path, true);
   }
   if (closeRequested_) {
     CloseProject();
@@ -147,6 +157,41 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
   if (redrawRequested_) {
     Redraw();
   }
+  if (recovery_) {
+    recovery_->Check();
+  }
+}
+
+void AppWindow::Quit(bool clean) {
+  if (recovery_) {
+    if (clean) {
+      recovery_->Discard();
+    } else {
+      recovery_->WriteNow();
+    }
+    recovery_.reset();
+  }
+  StopPlayer();
+  if (System* system = System::GetInstance()) {
+    system->PostQuitMessage();
+  }
+}
+
+void AppWindow::OfferRecovery(View& view) {
+  if (!ProjectFiles::RecoveryIsNewer()) {
+    // Left behind by a save whose removal failed: not newer, not offered, not lost.
+    ProjectFiles::KeepRecoveryAside();
+    return;
+  }
+  view.DoModal(std::make_unique<MessageBox>(view, "Recover unsaved changes?", MBBF_YES | MBBF_NO),
+               [this](View&, ModalView& dialog) {
+                 if (dialog.GetReturnCode() == MBL_YES) {
+                   // Opened at the end of this button's event, once the dialog is gone.
+                   recoverRequested_ = true;
+                 } else {
+                   ProjectFiles::KeepRecoveryAside();
+                 }
+               });
 }
 
 void AppWindow::HandButtons(ButtonMask held, bool pressed) {
@@ -302,7 +347,7 @@ void AppWindow::SwitchTo(int32_t type) {
   Redraw();
 }
 
-void AppWindow::LoadProject(const Path& path) {
+void AppWindow::LoadProject(const Path& path, bool fromRecovery) {
   projectPath_ = path;
   closeRequested_ = false;
   loadRequested_ = false;
@@ -314,7 +359,17 @@ void AppWindow::LoadProject(const Path& path) {
   }
   const std::string name = Path(folder).GetName();
 
-  ProjectLoader::Outcome outcome = ProjectLoader::Load(path);
+  ProjectLoader::Outcome outcome =
+      ProjectLoader::Load(path, fromRecovery ? ProjectFiles::kRecoveryFile : ProjectFiles::kSaveFile);
+  std::string refusedRecovery;
+  if (!outcome.project && fromRecovery) {
+    // A damaged recovery file: kept aside where it is never offered again, and the project
+    // opens from its save file.
+    refusedRecovery = "Could not read the recovery file\n" + outcome.reason;
+    ProjectFiles::SetDamagedRecoveryAside();
+    fromRecovery = false;
+    outcome = ProjectLoader::Load(path, ProjectFiles::kSaveFile);
+  }
   if (!outcome.project) {
     // Nothing was changed on disk: back to the selection, which says why.
     OfferSelection("Could not open " + name + "\n" + outcome.reason);
@@ -326,7 +381,11 @@ void AppWindow::LoadProject(const Path& path) {
   project_ = std::move(outcome.project);
   viewContext_ = std::make_unique<ViewContext>(project_.get(), project_->GetSong());
   journal_ = std::make_unique<ProjectJournal>(*project_);
+  if (fromRecovery) {
+    journal_->ForgetSaved();
+  }
   viewContext_->journal = journal_.get();
+  recovery_ = std::make_unique<RecoveryKeeper>(*journal_, fromRecovery);
 
   Player* player = Player::GetInstance();
   const bool audio = player->Init(project_.get());
@@ -341,6 +400,12 @@ void AppWindow::LoadProject(const Path& path) {
   first->SetViewType(VIEW_SONG);
   first->SetVisible(true);
   first->OnFocus();
+  if (!fromRecovery && refusedRecovery.empty()) {
+    OfferRecovery(*first);
+  }
+  if (!refusedRecovery.empty()) {
+    first->DoModal(std::make_unique<MessageBox>(*first, refusedRecovery.c_str(), MBBF_OK));
+  }
   if (!audio) {
     first->DoModal(std::make_unique<MessageBox>(*first, "Failed to initialize audio", MBBF_OK));
   }
@@ -365,8 +430,17 @@ void AppWindow::OpenStartProject() {
   }
 }
 
-void AppWindow::CloseProject(bool offerSelection) {
+void AppWindow::CloseProject(bool offerSelection, bool clean) {
   closeRequested_ = false;
+  recoverRequested_ = false;
+  if (recovery_) {
+    if (clean) {
+      recovery_->Discard();
+    } else {
+      recovery_->WriteNow();
+    }
+    recovery_.reset();
+  }
   if (project_) {
     StopPlayer();
     if (projectHook_) {

@@ -18,6 +18,13 @@
 // the change was made. A step that would build an instrument anew is refused while the
 // player runs, since the player holds the instrument it plays.
 //
+// Recovery: while the open project has unsaved changes, a RecoveryKeeper writes it to the
+// recovery file. A project whose recovery file is newer than its save file asks "Recover
+// unsaved changes?": Yes opens the project from the recovery file (a damaged one is refused
+// with a message and the save file is used), No keeps the file aside in the history. A
+// clean close removes the file; closing the window or being told to end keeps the unsaved
+// changes there for the next start.
+//
 // Main thread: key events, key repeats and the player's notices (through a PlayerNoticeRelay)
 // arrive from the event loop; a button's handling runs under the mixing lock, drawing under
 // the grid's mutex. No other thread draws.
@@ -39,6 +46,7 @@
 
 class ModalView;
 class ProjectJournal;
+class RecoveryKeeper;
 struct JournalCursor;
 class NullView;
 class PlayerNoticeRelay;
@@ -67,14 +75,17 @@ public:
   void OnPlayerNotice(PlayerEvent event, unsigned int tickCount);
 
   // Opens the project folder; on failure the selection dialog comes back with the reason.
-  void LoadProject(const Path& path);
+  // fromRecovery: restored from the recovery file instead of the save file.
+  void LoadProject(const Path& path, bool fromRecovery = false);
   // With the configuration key "OPENPROJECT" (a project folder), the window opens that project
   // instead of offering the selection: here, once the application has the persistence service
   // and the audio; with "PLAY" set to "YES" its song then plays from the song view's first
   // row. A project that cannot be opened gives the selection with the reason.
   void OpenStartProject();
   // Closes the open project and, unless another is opened at once, offers the selection.
-  void CloseProject(bool offerSelection = true);
+  // A clean close removes the recovery file; an unclean one (the window closed, the program
+  // told to end) keeps it.
+  void CloseProject(bool offerSelection = true, bool clean = true);
 
   // The current view (and its dialogs) into the grid, then a repaint request.
   void Redraw();
@@ -101,6 +112,7 @@ public:
   Project* GetProject() const { return project_.get(); }
   ViewContext* GetViewContext() const { return viewContext_.get(); }
   ProjectJournal* GetJournal() const { return journal_.get(); }
+  RecoveryKeeper* GetRecoveryKeeper() const { return recovery_.get(); }
   ButtonMask GetHeldButtons() const { return held_; }
   const std::string& GetStatusText() const { return statusText_; }
 
@@ -122,6 +134,11 @@ private:
   void SaveCursor(JournalCursor& cursor) const;
   void RestoreCursor(const JournalCursor& cursor);
   void StopPlayer();
+  // Ends the program; an unclean end keeps unsaved changes in the recovery file.
+  void Quit(bool clean);
+  // After a project opened from its save file: a newer recovery file asks, an older one is
+  // kept aside.
+  void OfferRecovery(View& view);
 
   Palette palette_;
   TextGrid grid_;
@@ -134,6 +151,8 @@ private:
   std::unique_ptr<Project> project_;
   std::unique_ptr<ViewContext> viewContext_;
   std::unique_ptr<ProjectJournal> journal_;
+  std::unique_ptr<RecoveryKeeper> recovery_;
+  bool recoverRequested_ = false;
   Path projectPath_;
   bool playerObserved_ = false;
   // The player's notices, handed on on the main thread; lives as long as the window, since

@@ -214,6 +214,20 @@ TEST_F(JournalTest, AHeldGestureIsOneStepWithTheCursorOfItsStart) {
   EXPECT_FALSE(journal->Undo(cursor));
 }
 
+TEST_F(JournalTest, InUseFlagsAloneMakeNoStep) {
+  EXPECT_FALSE(Act([](Project& p) { p.GetSong()->chain->SetUsed(7); }));
+  EXPECT_FALSE(Act([](Project&) { TableHolder::GetInstance()->SetUsed(0x7F); }));
+  EXPECT_EQ(journal->GetStepCount(), 0u);
+  EXPECT_TRUE(Act([](Project& p) {
+    p.GetSong()->phrase->SetUsed(254);
+    p.GetSong()->phrase->note[0] = 1;
+  }));
+  JournalCursor cursor;
+  ASSERT_TRUE(journal->Undo(cursor));
+  EXPECT_FALSE(project->GetSong()->phrase->IsUsed(254));
+  EXPECT_TRUE(project->GetSong()->chain->IsUsed(7));
+}
+
 TEST_F(JournalTest, WhatThePlayerChangesBetweenEventsIsNeverTakenBack) {
   Act([](Project& p) { p.GetSong()->data[0] = 1; }, 0, true);
   // A TMPO command while the gesture is held, then between two steps.

@@ -116,6 +116,25 @@ public:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Starts the program as Run does, without the closing quit, and answers its process id
+  // (0 when it could not be started); the caller ends it.
+  pid_t Start(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
+    std::ofstream(folder_ + "/session.script") << script_;
+    std::string command = "cd '" + folder_ + "' && (" + environment + " " + MOFU_BINARY +
+                          " SCRIPT=session.script ROOTFOLDER='" + root_ +
+                          "' >output.txt 2>&1 & echo $! >mofu.pid)";
+    if (std::system(command.c_str()) != 0) {
+      return 0;
+    }
+    return static_cast<pid_t>(std::atoi(Read("mofu.pid").c_str()));
+  }
+  // Forgets the steps written so far, for another run in the same folders.
+  SessionRig& ClearScript() {
+    script_.clear();
+    wait_ = 0;
+    return *this;
+  }
+
   std::string Read(const std::string& name) const {
     std::ifstream in(folder_ + "/" + name, std::ios::binary);
     std::stringstream content;

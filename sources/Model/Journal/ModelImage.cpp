@@ -228,6 +228,12 @@ void Apply(const unsigned char* image, Project& project) {
   }
 }
 
+bool IsBookkeeping(size_t offset, size_t length) {
+  const size_t flags = kSongBytes - CHAIN_COUNT - PHRASE_COUNT + kTablesBytes - TABLE_COUNT +
+                       kGrooveBytes;
+  return offset >= flags && offset + length <= flags + CHAIN_COUNT + PHRASE_COUNT + TABLE_COUNT;
+}
+
 bool RebuildsInstrument(const unsigned char* image, Project& project) {
   const unsigned char* record = image + kSongBytes + kTablesBytes + kGrooveBytes +
                                 4 * kProjectVariables;

@@ -29,6 +29,9 @@ void Capture(Project& project, unsigned char* image);
 // sample is chosen by name and becomes a missing sample when the pool no longer holds it.
 void Apply(const unsigned char* image, Project& project);
 
+// Whether the bytes at offset are all in-use flags of chains, phrases or tables.
+bool IsBookkeeping(size_t offset, size_t length);
+
 // Whether Apply would build an instrument slot anew (its kind differs), which no player
 // channel may be holding while it happens.
 bool RebuildsInstrument(const unsigned char* image, Project& project);

@@ -75,6 +75,9 @@ bool ProjectJournal::End(bool keepOpen) {
     changed = true;
   }
   open_ = keepOpen;
+  if (changed) {
+    revision_++;
+  }
   return changed;
 }
 
@@ -96,7 +99,16 @@ ProjectJournal::Step ProjectJournal::Compare(const JournalCursor& cursor) const 
     bytes += last - i + 1;
     i = next;
   }
-  if (runs.empty()) {
+  // The in-use flags alone are bookkeeping (a view marks the chain it leaves in use): they
+  // ride along with a step but make none.
+  bool edits = false;
+  for (const Run& run : runs) {
+    if (!ModelImage::IsBookkeeping(run.offset, run.length)) {
+      edits = true;
+      break;
+    }
+  }
+  if (!edits) {
     return step;
   }
   step.runs = runs;
@@ -172,6 +184,7 @@ bool ProjectJournal::Undo(JournalCursor& cursor) {
   const Step& step = steps_[position_ - 1];
   Apply(step, true);
   position_--;
+  revision_++;
   cursor = step.cursor;
   return true;
 }
@@ -185,6 +198,7 @@ bool ProjectJournal::Redo(JournalCursor& cursor) {
   const Step& step = steps_[position_];
   Apply(step, false);
   position_++;
+  revision_++;
   cursor = step.cursor;
   return true;
 }

@@ -62,9 +62,13 @@ public:
 
   // The project as it is now is what its save file holds.
   void MarkSaved();
+  // The project as it is now is not what its save file holds (restored from a recovery file).
+  void ForgetSaved() { savedReachable_ = false; }
   // The user's edits differ from what was last saved (or loaded).
   bool HasUnsavedChanges() const { return !savedReachable_ || savedPosition_ != position_; }
 
+  // Counts every change of the project the journal made or recorded.
+  uint64_t GetRevision() const { return revision_; }
   size_t GetStepCount() const { return steps_.size(); }
   size_t GetPosition() const { return position_; }
   // Bytes of step data kept, and of the journal as a whole (steps and pictures).
@@ -109,4 +113,5 @@ private:
   JournalCursor openCursor_;
   size_t savedPosition_ = 0;
   bool savedReachable_ = true;
+  uint64_t revision_ = 0;
 };

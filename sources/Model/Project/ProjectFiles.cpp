@@ -176,4 +176,23 @@ bool KeepRecoveryAside() {
   return true;
 }
 
+void SetDamagedRecoveryAside() {
+  FileSystem* fs = FileSystem::GetInstance();
+  const std::string recovery = Resolved(kRecoveryFile);
+  if (fs->GetFileType(recovery.c_str()) != FT_FILE) {
+    return;
+  }
+  std::string target;
+  if (MakeHistoryFolder()) {
+    target = Resolved(kHistoryFolder) + "/damaged-recovery-" +
+             HistoryName(fs->GetModifiedTime(recovery.c_str())).substr(8);
+  }
+  if (target.empty() || !fs->Rename(recovery.c_str(), target.c_str())) {
+    // Never offered again either way.
+    fs->Delete(recovery.c_str());
+    return;
+  }
+  Trace::Error("The recovery file could not be read; kept as %s", target.c_str());
+}
+
 } // namespace ProjectFiles

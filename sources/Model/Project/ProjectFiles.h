@@ -43,6 +43,10 @@ void RemoveRecovery();
 // oldest beyond 16 go); false when it could not be moved, and it is then left where it was.
 bool KeepRecoveryAside();
 
+// A recovery file that cannot be read moves into the history as
+// "damaged-recovery-YYYYMMDD-HHMMSS.dat", which is neither offered nor listed.
+void SetDamagedRecoveryAside();
+
 // "mofusav-YYYYMMDD-HHMMSS.dat" of a time in nanoseconds since 1970, in local time.
 std::string HistoryName(int64_t nanoseconds);
 

@@ -6,7 +6,7 @@
 #include "System/Console/Trace.h"
 #include "System/FileSystem/Path.h"
 
-ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
+ProjectLoader::Outcome ProjectLoader::Load(const Path& folder, const char* saveFileName) {
   Outcome outcome;
   std::string folderPath = folder.GetPath();
   Trace::Log("LoadProject", "%s", folderPath.c_str());
@@ -26,7 +26,7 @@ ProjectLoader::Outcome ProjectLoader::Load(const Path& folder) {
   auto project = std::make_unique<Project>();
 
   WatchedVariable::Disable();
-  Path saveFile("project:mofusav.dat");
+  Path saveFile(saveFileName);
   bool exists = saveFile.Exists();
   std::string reason;
   bool loaded = persistency->Load(saveFile, reason);

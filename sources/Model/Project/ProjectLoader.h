@@ -31,7 +31,9 @@ public:
   // off; a folder without a save file gets its default samples. Then the instruments are
   // prepared and notifications switched on again. The caller then builds its view context
   // and initialises the player. The previous project must have been closed.
-  static Outcome Load(const Path& folder);
+  // saveFile names the file restored instead of "project:mofusav.dat" (the recovery file, a
+  // save of the history); the project is restored from it as from the save file.
+  static Outcome Load(const Path& folder, const char* saveFile = "project:mofusav.dat");
 
   // Deletes the project and empties the sample pool and the table store. The caller stops
   // the player first.

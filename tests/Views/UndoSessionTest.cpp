@@ -1,0 +1,237 @@
+// Undo and redo as a musician meets them, and the recovery file after a crash: the real
+// program played by scripts under the dummy drivers on projects written in code, its
+// captures read at the cells each case is about.
+#include "EditRig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Y(int screenRow) { return 4 + screenRow; }
+constexpr int X(int channel) { return 10 + 3 * channel; }
+
+// A step of a session: keys written as EditRig reads them ("A+RIGHT", "DOWN*3"), or a gesture
+// ("hold A" and "let A" around taps), then a capture named after the step.
+struct Step {
+  std::string keys;
+  std::string capture;
+};
+
+struct Shown {
+  std::string capture;
+  int x;
+  int y;
+  std::string text;
+};
+
+struct UndoCase {
+  const char* name;
+  edit::SongSetup setup;
+  std::vector<Step> steps;
+  std::vector<Shown> shown;
+  // Captures whose cell (x, y) colour marks must match (the cursor came back) and a capture
+  // where they differ (the cursor had moved away).
+  std::vector<std::pair<std::string, std::string>> sameCursor;
+  std::string movedAway = "";
+  int cursorX = 0;
+  int cursorY = 0;
+};
+
+void Play(SessionRig& session, const std::string& keys) {
+  std::istringstream words(keys);
+  for (std::string word; words >> word;) {
+    if (word == "hold" || word == "let") {
+      std::string key;
+      words >> key;
+      word == "hold" ? session.Press(edit::KeyName(key)) : session.Release(edit::KeyName(key));
+    } else {
+      edit::Keys(session, word);
+    }
+  }
+}
+
+const UndoCase kCases[] = {
+    {"AGestureOnASongCellIsOneStep",
+     nullptr,
+     {{"hold A RIGHT*3 let A", "done"}, {"L+LEFT", "undone"}, {"L+RIGHT", "redone"}},
+     // A puts chain 00 and RIGHT three times makes it 03; one undo empties the cell.
+     {{"done", X(0), Y(0), "03"}, {"undone", X(0), Y(0), "--"}, {"redone", X(0), Y(0), "03"}},
+     {}},
+    {"StepsAreUndoneNewestFirst",
+     nullptr,
+     {{"A+RIGHT DOWN A+RIGHT", "done"}, {"L+LEFT", "one"}, {"L+LEFT", "two"},
+      {"L+LEFT", "nothing-more"}, {"L+RIGHT L+RIGHT", "redone"}},
+     {{"done", X(0), Y(1), "02"},
+      {"one", X(0), Y(1), "--"},
+      {"one", X(0), Y(0), "01"},
+      {"two", X(0), Y(0), "--"},
+      {"nothing-more", X(0), Y(0), "--"},
+      {"redone", X(0), Y(0), "01"},
+      {"redone", X(0), Y(1), "02"}},
+     {}},
+    {"ACutWithPullUpIsTakenBack",
+     [](fixtures::SongWriter& song, Project&) {
+       for (int row = 0; row < 4; row++) {
+         song.Cell(row, 0, 0x10 + row);
+       }
+     },
+     {{"B+A", "cut"}, {"L+LEFT", "undone"}},
+     {{"cut", X(0), Y(0), "11"},
+      {"cut", X(0), Y(3), "--"},
+      {"undone", X(0), Y(0), "10"},
+      {"undone", X(0), Y(3), "13"}},
+     {}},
+    {"TheCursorGoesBackToTheChange",
+     nullptr,
+     {{"RIGHT*2 DOWN*2 A+RIGHT", "done"}, {"UP*2 LEFT", "moved"}, {"L+LEFT", "undone"}},
+     {{"undone", X(2), Y(2), "--"}},
+     {{"done", "undone"}},
+     "moved",
+     X(2),
+     Y(2)},
+};
+
+void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoSession : public ::testing::TestWithParam<UndoCase> {};
+
+} // namespace
+
+TEST_P(UndoSession, Shows) {
+  const UndoCase& c = GetParam();
+  SessionRig session;
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit", c.setup);
+  edit::Keys(session, "DOWN A");
+  for (const Step& step : c.steps) {
+    Play(session, step.keys);
+    session.Capture(step.capture);
+  }
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  for (const Shown& shown : c.shown) {
+    SCOPED_TRACE(shown.capture + " at " + std::to_string(shown.x) + "," + std::to_string(shown.y));
+    EXPECT_EQ(
+        edit::Text(session, shown.capture, shown.x, shown.y, static_cast<int>(shown.text.size())),
+        shown.text)
+        << session.Read(shown.capture + ".txt");
+  }
+  for (const auto& pair : c.sameCursor) {
+    const std::string marks = edit::Colors(session, pair.first, c.cursorX, c.cursorY, 2);
+    EXPECT_NE(edit::Colors(session, c.movedAway, c.cursorX, c.cursorY, 2), marks);
+    EXPECT_EQ(edit::Colors(session, pair.second, c.cursorX, c.cursorY, 2), marks)
+        << session.Read(pair.second + ".txt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndoSession, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<UndoCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+namespace {
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The file's times a minute after the other's: file times may be coarser than the gap between
+// two writes.
+void MakeNewer(const std::string& path, const std::string& than) {
+  struct stat other;
+  ASSERT_EQ(stat(than.c_str(), &other), 0);
+  struct timespec times[2] = {{other.st_mtim.tv_sec + 60, 0}, {other.st_mtim.tv_sec + 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Waits up to five seconds for a file to appear.
+bool Appears(const std::string& path) {
+  for (int i = 0; i < 250 && !Exists(path); i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Exists(path);
+}
+
+} // namespace
+
+TEST(RecoverySession, EditsOfAProgramKilledMidSessionAreRecoveredAtTheNextStart) {
+  SessionRig session;
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
+    song.Cell(5, 0, 0x22);
+  });
+  const std::string folder = session.Root() + "/mofu_Edit";
+  const std::string saved = session.Read("root/mofu_Edit/mofusav.dat");
+  // The edit (A on an empty cell puts chain 00), then a long pause in which the program is
+  // killed: the first change is written at once.
+  edit::Keys(session, "DOWN A A");
+  session.Wait(20000).Capture("never");
+  const pid_t pid = session.Start();
+  ASSERT_GT(pid, 0);
+  const bool written = Appears(folder + "/mofusav-recovery.dat");
+  kill(pid, SIGKILL);
+  ASSERT_TRUE(written) << session.Read("mofu.log");
+  EXPECT_EQ(session.Read("root/mofu_Edit/mofusav.dat"), saved);
+
+  session.ClearScript();
+  edit::Keys(session, "DOWN A");
+  session.Capture("asked");
+  edit::Keys(session, "LEFT A");
+  session.Capture("recovered");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  EXPECT_NE(session.Read("asked.txt").find("Recover unsaved changes?"), std::string::npos)
+      << session.Read("asked.txt");
+  EXPECT_EQ(edit::Text(session, "recovered", X(0), Y(0), 2), "00")
+      << session.Read("recovered.txt");
+  EXPECT_EQ(edit::Text(session, "recovered", X(0), Y(5), 2), "22");
+  // Until the user saves, the save file is as it was.
+  EXPECT_EQ(session.Read("root/mofu_Edit/mofusav.dat"), saved);
+}
+
+TEST(RecoverySession, NoKeepsTheRecoveryAsideAndADamagedOneIsRefused) {
+  SessionRig session;
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
+    song.Cell(0, 0, 0x22);
+  });
+  const std::string folder = session.Root() + "/mofu_Edit";
+  // A recovery file that is not a save file, newer than the save.
+  session.WriteFile("mofu_Edit/mofusav-recovery.dat", "<VELMORA><SONG><SONG><DATA>0");
+  MakeNewer(folder + "/mofusav-recovery.dat", folder + "/mofusav.dat");
+  edit::Keys(session, "DOWN A");
+  session.Capture("asked");
+  edit::Keys(session, "LEFT A");
+  session.Capture("refused");
+  edit::Keys(session, "A");
+  session.Capture("opened");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  EXPECT_NE(session.Read("asked.txt").find("Recover unsaved changes?"), std::string::npos);
+  EXPECT_NE(session.Read("refused.txt").find("Could not read the recovery file"), std::string::npos)
+      << session.Read("refused.txt");
+  // The save file's song.
+  EXPECT_EQ(edit::Text(session, "opened", X(0), Y(0), 2), "22") << session.Read("opened.txt");
+  EXPECT_FALSE(Exists(folder + "/mofusav-recovery.dat"));
+
+  // A readable recovery answered with No goes into the history; the next start asks nothing.
+  session.WriteFile("mofu_Edit/mofusav-recovery.dat", session.Read("root/mofu_Edit/mofusav.dat"));
+  MakeNewer(folder + "/mofusav-recovery.dat", folder + "/mofusav.dat");
+  session.ClearScript();
+  edit::Keys(session, "DOWN A");
+  session.Capture("asked-again");
+  edit::Keys(session, "A");
+  session.Capture("kept");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  EXPECT_NE(session.Read("asked-again.txt").find("Recover unsaved changes?"), std::string::npos);
+  EXPECT_FALSE(Exists(folder + "/mofusav-recovery.dat"));
+  std::vector<std::string> history = session.List("mofu_Edit/history");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].compare(0, 17, "damaged-recovery-"), 0) << history[0];
+  EXPECT_EQ(history[1].compare(0, 8, "mofusav-"), 0) << history[1];
+}
