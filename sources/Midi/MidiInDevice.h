@@ -8,8 +8,8 @@
 #pragma once
 
 #include "Controls/ControllerSource.h"
-#include "Midi/MidiChannel.h"
 #include "Foundation/T_RealTimeQueue.h"
+#include "Midi/MidiChannel.h"
 #include "Midi/MidiInParser.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Controls/ControllerSource.h"
-#include "Midi/MidiInDevice.h"
 #include "Controls/MultiChannelAdapter.h"
 #include "Foundation/T_SimpleList.h"
+#include "Midi/MidiInDevice.h"
 
 #include <map>
 #include <memory>

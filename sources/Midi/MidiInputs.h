@@ -4,10 +4,10 @@
 // Main thread.
 #pragma once
 
-#include "Midi/MidiInDevice.h"
-#include "Midi/MidiInMerger.h"
 #include "Foundation/T_Factory.h"
 #include "Foundation/T_SimpleList.h"
+#include "Midi/MidiInDevice.h"
+#include "Midi/MidiInMerger.h"
 
 #include <memory>
 

@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr int kLead = 0x80;  // MIDI channel 1: notes of three ticks, volume 0x80
-constexpr int kBass = 0x81;  // MIDI channel 2: held notes, full volume
+constexpr int kLead = 0x80; // MIDI channel 1: notes of three ticks, volume 0x80
+constexpr int kBass = 0x81; // MIDI channel 2: held notes, full volume
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string text;

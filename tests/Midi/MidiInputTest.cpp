@@ -3,8 +3,8 @@
 // the "all" source, opening the control devices and a control node played from MIDI.
 #include "Controls/ControlRoom.h"
 #include "Controls/ControllerService.h"
-#include "Midi/MidiInputs.h"
 #include "Midi/MidiInParser.h"
+#include "Midi/MidiInputs.h"
 #include "Midi/MidiService.h"
 #include "Model/Status.h"
 #include "System/Console/Trace.h"

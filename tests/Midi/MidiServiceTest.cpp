@@ -4,8 +4,8 @@
 // the audio handler does and reports every block, all as plain calls.
 #include "Midi/MidiService.h"
 #include "Model/Status.h"
-#include "System/Process/EventPoster.h"
 #include "System/Console/Trace.h"
+#include "System/Process/EventPoster.h"
 
 #include "MidiTestSupport.h"
 

@@ -30,9 +30,9 @@ protected:
 };
 
 constexpr const char* kChannels[] = {
-    "0:note:60", "0:note+:62", "1:at:60",   "0:pb:0",    "15:cat:0",  "0:pc:0",
-    "0:cc:7",    "0:cc|:1",    "0:cc+:16",  "0:cc*:17",  "0:cc-:18",  "0:cc_:19",
-    "0:cc=:20",  "0:cc,:21",   "0:cc+w:22", "0:cc:33",   "0:cc:127",  "9:note:127",
+    "0:note:60", "0:note+:62", "1:at:60",   "0:pb:0",   "15:cat:0", "0:pc:0",
+    "0:cc:7",    "0:cc|:1",    "0:cc+:16",  "0:cc*:17", "0:cc-:18", "0:cc_:19",
+    "0:cc=:20",  "0:cc,:21",   "0:cc+w:22", "0:cc:33",  "0:cc:127", "9:note:127",
 };
 
 void Check(bool condition) {

@@ -84,8 +84,11 @@ void JACKMidiOutDevice::SendQueue(const MidiMessage* messages, int count, const 
   if (when.seconds >= 0.0) {
     const double rate = client_.GetSampleRate();
     // Where the clocks put the queue, and where the anchor does.
+    // A period is written at its start: an event is placed one period later than the clocks
+    // say, so that it is still ahead of the period that plays it when it arrives.
     const double ahead = (when.seconds - SteadySeconds()) * rate;
-    const jack_nframes_t estimate = now + static_cast<jack_nframes_t>(std::lround(ahead));
+    const jack_nframes_t estimate =
+        now + static_cast<jack_nframes_t>(std::lround(ahead)) + jack_get_buffer_size(client);
     const double scale = rate / MidiDeviceClock::kRate;
     jack_nframes_t anchored =
         anchorJack_ + static_cast<jack_nframes_t>(

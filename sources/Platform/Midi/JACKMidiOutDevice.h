@@ -1,7 +1,8 @@
 // The JACK MIDI output, listed by its port name "velmora:midi_out". The service releases a
 // tick's queue with the frame of the sound device's stream at which it is due; this device
 // turns that into a frame of the JACK server's clock and writes each event at its offset
-// inside the JACK period that plays it. The first queue after the device opened anchors the
+// inside the JACK period that plays it, one JACK period later than the clocks say (a period's
+// events must be there when the period begins). The first queue after the device opened anchors the
 // two clocks; later ones keep the anchor, so events stand exactly as far apart in JACK frames
 // as their ticks are in the sound device's frames. Only when the two clocks have drifted
 // apart by more than kTolerance frames (two sound cards that do not share a crystal) is the
