@@ -142,3 +142,48 @@ TEST(TableViewScreens, ATableWithItsCursorOnAParameterMatchesItsCapture) {
   ASSERT_FALSE(text.empty()) << session.Log();
   golden::Check("views/table.txt", text);
 }
+
+// The play markers of a running table, read where they stand while the phrase plays: a HOP
+// at row 1 of pair 0 keeps its marker on the first two rows while the markers of pairs 1 and
+// 2, without commands, walk down the table together. After the stop the markers stay.
+TEST(TableViewScreens, EachPairHasItsOwnPlayMarker) {
+  SessionRig session;
+  session.SetGap(5);
+  edit::MakeProject(session, "Edit", Reach([](fixtures::SongWriter& song, Project&) {
+                      song.Param(0, "table", 0).TableCommand(0, 1, 0, "HOP ", 0x0000);
+                    }),
+                    edit::OneSample());
+  edit::Keys(session, "DOWN A " + kFromInstrument + "START");
+  session.Wait(400).Capture("early");
+  session.Wait(100).Capture("middle");
+  session.Wait(100).Capture("later");
+  edit::Keys(session, "START");
+  session.Wait(200).Capture("stopped");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+  // The screen row of the marker in a column, -1 for none, -2 for several.
+  auto marker = [&](const std::string& capture, int column) {
+    int found = -1;
+    const std::vector<std::string> screen = session.Screen(capture);
+    for (int row = 0; row < 16; row++) {
+      if (screen[static_cast<size_t>(Y(row))][static_cast<size_t>(column)] == '>') {
+        found = found == -1 ? row : -2;
+      }
+    }
+    return found;
+  };
+  std::vector<int> walked;
+  for (const char* capture : {"early", "middle", "later"}) {
+    SCOPED_TRACE(capture);
+    const int first = marker(capture, kCommand1 - 1);
+    const int second = marker(capture, kCommand2 - 1);
+    EXPECT_TRUE(first == 0 || first == 1) << session.Read(std::string(capture) + ".txt");
+    EXPECT_GE(second, 0);
+    EXPECT_EQ(marker(capture, 29), second);
+    walked.push_back(second);
+  }
+  // About five ticks apart, three captures do not all find them on one row.
+  EXPECT_FALSE(walked[0] == walked[1] && walked[1] == walked[2])
+      << "the markers of pairs 1 and 2 did not move";
+  EXPECT_GE(marker("stopped", kCommand2 - 1), 0) << session.Read("stopped.txt");
+  EXPECT_GE(marker("stopped", kCommand1 - 1), 0);
+}
