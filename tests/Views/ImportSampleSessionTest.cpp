@@ -134,8 +134,9 @@ TEST_P(ImportSampleSession, Shows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportSampleSession, ::testing::ValuesIn(kCases), edit::CaseName);
 
-// Two imports in a row: the first file goes to the empty instrument the dialog was opened
-// on, the second to the next empty one; both are copied into the project's samples folder.
+// Listening while moving, then two imports in a row: the first file goes to the empty
+// instrument the dialog was opened on, the second to the next empty one; both are copied
+// into the project's samples folder.
 TEST(ImportSampleSessionTest, FilesImportedInARowFillConsecutiveEmptyInstruments) {
   SessionRig session;
   session.SetGap(5);
@@ -143,13 +144,21 @@ TEST(ImportSampleSessionTest, FilesImportedInARowFillConsecutiveEmptyInstruments
   Library(session);
   edit::Keys(session, "DOWN A " + kOpen);
   session.Capture("dialog");
+  // A on a.wav with "Listen" plays it; DOWN while A is held moves on and plays b.wav.
+  edit::Keys(session, "DOWN*3 A+DOWN");
   // a.wav, "Import"; b.wav, "Import"; "Exit".
-  edit::Keys(session, "DOWN*3 RIGHT A DOWN A RIGHT A");
+  edit::Keys(session, "UP RIGHT A DOWN A RIGHT A");
   session.Capture("first");
   edit::Keys(session, "B+RIGHT");
   session.Capture("second");
   ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
   golden::Check("views/import-dialog.txt", session.Read("dialog.txt"));
+  const std::string log = session.Log();
+  const std::string library = session.Root() + "/samplelib";
+  const size_t first = log.find("[-D-] Starting to stream " + library + "/a.wav");
+  const size_t second = log.find("[-D-] Starting to stream " + library + "/b.wav", first);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(second, std::string::npos) << log;
   EXPECT_EQ(edit::Text(session, "first", 0, 0, 13), "Instrument 01");
   EXPECT_EQ(edit::Text(session, "first", 10, 4, 14), "sample: a.wav ");
   EXPECT_EQ(edit::Text(session, "first", 10, 26, 17), "loop end: 00001F4");
