@@ -51,10 +51,15 @@ inline std::string KeyName(const std::string& name) {
 
 // Plays keys written as words: "DOWN" taps DOWN, "A+RIGHT" holds A while RIGHT is tapped,
 // "B+L+A" holds B and L while A is tapped, and "*n" after a word plays it n times
-// ("DOWN*3").
+// ("DOWN*3"); "~n" waits n milliseconds.
 inline void Keys(SessionRig& session, const std::string& keys) {
   std::istringstream words(keys);
   for (std::string word; words >> word;) {
+    if (word[0] == '~') {
+      // "~500": half a second passes before the next key.
+      session.Wait(std::stoi(word.substr(1)));
+      continue;
+    }
     int times = 1;
     const size_t star = word.find('*');
     if (star != std::string::npos) {

@@ -72,6 +72,17 @@ const edit::Case kCases[] = {
       // The range of "start" follows the new sample: 0 to 3E7.
       {"start", kField, 24, "start: 00003E7"}},
      TwoSamples()},
+    {"ASampleChosenWhileTheInstrumentPlaysShowsAtItsNextNote",
+     Reach(0,
+           [](fixtures::SongWriter& song, Project&) {
+             song.Param(0, "sample", "a_long.wav").Step(0, 4, 62, 0).Step(0, 8, 64, 0);
+           }),
+     // The change waits for the instrument's next note, which the render thread starts.
+     {{kOpen + "START A+RIGHT", "chosen"}, {"~1200", "later"}},
+     {{"chosen", kField, 4, "sample: b_short.wav"},
+      {"later", kField, 4, "sample: b_short.wav"},
+      {"later", kField, 26, "loop end: 00003E8"}},
+     TwoSamples()},
     {"BAOnSamplePurgesTheInstrument",
      Reach(2,
            [](fixtures::SongWriter& song, Project&) {
