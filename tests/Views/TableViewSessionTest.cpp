@@ -19,7 +19,6 @@ constexpr int Y(int row) {
 constexpr int kCommand1 = 10;
 constexpr int kParam1 = 15;
 constexpr int kCommand2 = 20;
-constexpr int kParam2 = 25;
 // From the song view through chain 00 and phrase 00 to table 00 (VIEW_TABLE).
 const std::string kOpen = "R+RIGHT R+RIGHT R+DOWN ";
 // ... and through the instrument of the phrase's first step to its table (VIEW_TABLE2).
