@@ -1,7 +1,11 @@
-// The mute and solo held on R. Main thread, under the mixing lock.
+// The mute and solo held on R, and the song cursor. Main thread, under the mixing lock.
 #include "Views/EditKeys.h"
 
+#include "Model/Song/SongLimits.h"
 #include "Views/UIController.h"
+#include "Views/ViewContext.h"
+
+#include <algorithm>
 
 namespace EditKeys {
 
@@ -31,15 +35,6 @@ bool HeldMute::Release(int mode, ButtonMask mask) {
   }
   return false;
 }
-
-} // namespace EditKeys
-
-#include "Model/Song/SongLimits.h"
-#include "Views/ViewContext.h"
-
-#include <algorithm>
-
-namespace EditKeys {
 
 namespace {
 

@@ -1,10 +1,12 @@
 // The key grammar the song, chain and phrase views share: tests on the set of held buttons,
-// the order in which several held directions apply, the modes of the three views, and the
-// mute and solo held on R (a release that leaves R held takes them back). Main thread, under
-// the mixing lock (button handling).
+// the order in which several held directions apply, the modes of the three views, the mute
+// and solo held on R (a release that leaves R held takes them back), and the moves of the
+// song cursor. Main thread, under the mixing lock (button handling).
 #pragma once
 
 #include "UI/ViewTypes.h"
+
+struct ViewContext;
 
 namespace EditKeys {
 
@@ -55,12 +57,6 @@ private:
   int first_ = 0;
   int last_ = 0;
 };
-
-} // namespace EditKeys
-
-struct ViewContext;
-
-namespace EditKeys {
 
 // Screen rows of the song grid, and the largest scroll offset: the last shown row is song
 // row 255.
