@@ -80,6 +80,15 @@ const edit::Case kCases[] = {
      },
      {{"R+RIGHT RIGHT B+L DOWN B LEFT DOWN*5 A+L", "pasted"}},
      {{"pasted", kPhrase, Y(5), "07 03"}, {"pasted", kPhrase, Y(6), "08 04"}}},
+    {"WideningTakesBothColumnsThenEveryRow",
+     [](fixtures::SongWriter& song, Project&) {
+       song.Cell(0, 0, 0).ChainRow(0, 0, 1, 3).ChainRow(0, 15, 2, 4).ChainRow(0, 7, 5, 6);
+     },
+     // B+L at row 7, L+B widens to both columns, L+B again to rows 0-15; A+L cuts them all.
+     {{"R+RIGHT DOWN*7 B+L L+B L+B A+L", "cut"}},
+     {{"cut", kPhrase, Y(0), "-- 00"},
+      {"cut", kPhrase, Y(7), "-- 00"},
+      {"cut", kPhrase, Y(15), "-- 00"}}},
     {"QuickCutTakesOneCell",
      [](fixtures::SongWriter& song, Project&) {
        song.Cell(0, 0, 0).ChainRow(0, 0, 1, 3).ChainRow(0, 1, 2, 4);

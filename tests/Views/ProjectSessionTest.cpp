@@ -102,8 +102,8 @@ public:
       why_ = "mounting a tmpfs needs root";
       return;
     }
-    std::string command = "mkdir -p '" + path + "' && mount -t tmpfs -o size=" + size +
-                          " tmpfs '" + path + "' 2>/dev/null";
+    std::string command = "mkdir -p '" + path + "' && mount -t tmpfs -o size=" + size + " tmpfs '" +
+                          path + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) {
       why_ = "could not mount a tmpfs (no mount permission here)";
       return;
@@ -155,33 +155,33 @@ TEST(ProjectSessionTest, TheFieldsEditTheProjectWithinTheirRangesAndSaveSongWrit
     std::string shown; // the field's text on its row, from column 10
   };
   const Case cases[] = {
-      {"A", "UP", 1, 4, "tempo: 148 [94]  "},
-      {"A", "RIGHT", 2, 4, "tempo: 150 [96]  "},
-      {"A", "UP", 26, 4, "tempo: 400 [190]  "},
-      {"A", "DOWN", 35, 4, "tempo: 60 [3c]  "},
-      {"A", "LEFT", 1, 4, "tempo: 60 [3c]  "},
-      {"A", "UP", 6, 4, "tempo: 120 [78]  "},
-      {nullptr, "DOWN", 1, 5, "master: 100"},
-      {"A", "DOWN", 10, 5, "master: 10"},
-      {"A", "UP", 20, 5, "master: 200"},
-      {"A", "LEFT", 5, 5, "master: 195"},
-      {nullptr, "DOWN", 1, 6, "transpose:  00"},
-      {"A", "UP", 1, 6, "transpose:  12"},
-      {"A", "UP", 4, 6, "transpose:  48"},
-      {"A", "DOWN", 5, 6, "transpose: -12"},
-      {"A", "DOWN", 4, 6, "transpose: -48"},
-      {"A", "RIGHT", 3, 6, "transpose: -45"},
-      // The project was written where no MIDI device was listed: none, shown as "(null)".
-      // The program lists the serial output, then (built with JACK) the JACK output by its
-      // port name, and one step past the last device is none again.
-      {nullptr, "DOWN", 6, 15, "MIDI: (null)"},
-      {"A", "RIGHT", 1, 15, "MIDI: RS-97 Serial"},
+    {"A", "UP", 1, 4, "tempo: 148 [94]  "},
+    {"A", "RIGHT", 2, 4, "tempo: 150 [96]  "},
+    {"A", "UP", 26, 4, "tempo: 400 [190]  "},
+    {"A", "DOWN", 35, 4, "tempo: 60 [3c]  "},
+    {"A", "LEFT", 1, 4, "tempo: 60 [3c]  "},
+    {"A", "UP", 6, 4, "tempo: 120 [78]  "},
+    {nullptr, "DOWN", 1, 5, "master: 100"},
+    {"A", "DOWN", 10, 5, "master: 10"},
+    {"A", "UP", 20, 5, "master: 200"},
+    {"A", "LEFT", 5, 5, "master: 195"},
+    {nullptr, "DOWN", 1, 6, "transpose:  00"},
+    {"A", "UP", 1, 6, "transpose:  12"},
+    {"A", "UP", 4, 6, "transpose:  48"},
+    {"A", "DOWN", 5, 6, "transpose: -12"},
+    {"A", "DOWN", 4, 6, "transpose: -48"},
+    {"A", "RIGHT", 3, 6, "transpose: -45"},
+    // The project was written where no MIDI device was listed: none, shown as "(null)".
+    // The program lists the serial output, then (built with JACK) the JACK output by its
+    // port name, and one step past the last device is none again.
+    {nullptr, "DOWN", 6, 15, "MIDI: (null)"},
+    {"A", "RIGHT", 1, 15, "MIDI: RS-97 Serial"},
 #if defined(VELMORA_TEST_JACK)
-      {"A", "RIGHT", 1, 15, "MIDI: velmora:midi_out"},
+    {"A", "RIGHT", 1, 15, "MIDI: velmora:midi_out"},
 #endif
-      {"A", "RIGHT", 1, 15, "MIDI: (null)"},
-      {"A", "RIGHT", 1, 15, "MIDI: (null)"},
-      {"A", "LEFT", 1, 15, "MIDI: " + std::string(kLastDevice)},
+    {"A", "RIGHT", 1, 15, "MIDI: (null)"},
+    {"A", "RIGHT", 1, 15, "MIDI: (null)"},
+    {"A", "LEFT", 1, 15, "MIDI: " + std::string(kLastDevice)},
   };
   OpenProjectView(session).Capture("view");
   int step = 0;
@@ -205,8 +205,7 @@ TEST(ProjectSessionTest, TheFieldsEditTheProjectWithinTheirRangesAndSaveSongWrit
     ASSERT_EQ(screen.size(), 30u) << capture << "\n" << session.Log();
     const std::string shown = c.shown;
     EXPECT_EQ(screen[static_cast<size_t>(c.row)].substr(10, shown.size() + 1), shown + " ")
-        << capture << ": " << (c.held != nullptr ? c.held : "") << "+" << c.key << " x"
-        << c.times;
+        << capture << ": " << (c.held != nullptr ? c.held : "") << "+" << c.key << " x" << c.times;
   }
   // A save that succeeds says so, until the next key.
   EXPECT_EQ(session.Screen("saved")[ProjectView::kStatusRow].substr(10, 11), "Song saved ");
@@ -229,9 +228,9 @@ TEST(ProjectSessionTest, TapTempoFollowsTheTapsAndTheNudgeLeavesTheSetting) {
   WriteProject(session.Root() + "/" + kProject, {});
   OpenProjectView(session);
   struct Case {
-    int interval;         // from the previous press of B, ms
-    const char* nudges;   // directions tapped while B is held ("RRRL"), or none
-    int tempo;            // measured from the taps; 0 where the tempo stays as it was
+    int interval;       // from the previous press of B, ms
+    const char* nudges; // directions tapped while B is held ("RRRL"), or none
+    int tempo;          // measured from the taps; 0 where the tempo stays as it was
   };
   const Case cases[] = {
       {500, nullptr, 0}, // the first tap only starts the count
@@ -630,7 +629,8 @@ TEST(ProjectSessionTest, WhilePlayingLoadSaveSaveAsAndExitAreRefused) {
     const std::string capture = "told" + std::to_string(step++);
     const std::string box = Rows(session, capture, 6, 14);
     EXPECT_NE(box.find(std::string("  ") + c.told + "  "), std::string::npos)
-        << capture << "\n" << box << session.Log();
+        << capture << "\n"
+        << box << session.Log();
   }
   CheckScreen(session, "told3", "exit-while-playing");
   // Stopped, "Exit" asks instead.
@@ -710,9 +710,9 @@ TEST(ProjectSessionTest, TheGrooveEditorEditsStepsAndMovesBetweenGrooves) {
     const char* held; // held while the key is tapped, or none
     const char* key;
     int times;
-    int cursor;          // the step shown inverted afterwards
-    const char* title;   // row 0
-    std::string steps;   // the 16 steps, two characters each
+    int cursor;        // the step shown inverted afterwards
+    const char* title; // row 0
+    std::string steps; // the 16 steps, two characters each
   };
   const std::string untouched = "0606" + std::string(28, '-');
   const Case cases[] = {
@@ -799,7 +799,7 @@ TEST(ProjectSessionTest, TheGrooveEditorEditsStepsAndMovesBetweenGrooves) {
   ASSERT_NE(saved, nullptr);
   const unsigned char* groove = Groove::GetInstance()->GetGroove(0);
   EXPECT_EQ(std::vector<int>(groove, groove + 16),
-            (std::vector<int>{1, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                              255, 15}));
+            (std::vector<int>{1, 1, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                              15}));
   fixtures::CloseProject(saved);
 }

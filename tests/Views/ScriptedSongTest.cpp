@@ -102,6 +102,11 @@ TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRend
   EXPECT_NE(playing[27].substr(10, 5), "     ");
   const std::vector<std::string> stopped = session.Screen("stopped");
   EXPECT_EQ(stopped[4].substr(9, 6), " 00 01") << session.Read("stopped.txt");
+  // Stopped, the status column keeps the clip mark and the buffer level, not the play time.
+  EXPECT_EQ(playing[6].substr(35, 3), "00:");
+  EXPECT_EQ(stopped[4].substr(35, 4), "----");
+  EXPECT_EQ(stopped[5].substr(35, 4), "000%");
+  EXPECT_EQ(stopped[6].substr(35, 5), "     ");
 
   // The song as saved, every section: the report without the folder's name.
   const std::string folder = session.Root() + "/mofu_Song";

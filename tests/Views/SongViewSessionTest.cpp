@@ -62,6 +62,20 @@ const edit::Case kCases[] = {
      },
      {{"B+DOWN*11 DOWN*20 B+A", "cut"}},
      {{"cut", X(0), End(253), "10"}, {"cut", X(0), End(254), "12"}, {"cut", X(0), End(255), "--"}}},
+    {"AWidenedSelectionCopiesEveryChannelAndPasteInsertsWhatFits",
+     [](fixtures::SongWriter& song, Project&) {
+       for (int channel = 0; channel < 8; channel++) {
+         song.Cell(0, channel, channel).Cell(1, channel, 0x10 + channel).Cell(2, 7, 0x27);
+       }
+     },
+     // From channel 2: B+L, DOWN selects two rows, L+B widens to the eight channels, B copies.
+     {{"RIGHT*2 B+L DOWN L+B B DOWN*2 A+L", "pasted"}},
+     // Pasted at channel 2 (the cursor is back where the selection began): six channels fit.
+     {{"pasted", X(0), Y(1), "10 11 12 13 14 15 16 17"},
+      {"pasted", X(0), Y(2), "-- -- 00 01 02 03 04 05"},
+      {"pasted", X(0), Y(3), "-- -- 10 11 12 13 14 15"},
+      // What stood at row 2 moved down by the two rows inserted.
+      {"pasted", X(7), Y(4), "27"}}},
     {"JumpBlockGoesToTheNeighbouringBlocks",
      [](fixtures::SongWriter& song, Project&) {
        for (int row : {10, 11, 12, 40, 41}) {
