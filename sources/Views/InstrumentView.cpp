@@ -55,9 +55,17 @@ InstrumentView::InstrumentView(I_ViewWindow& window, ViewContext* viewContext)
     : FieldView(window, viewContext) {}
 
 InstrumentView::~InstrumentView() {
-  if (shown_ != nullptr) {
+  Unobserve();
+}
+
+void InstrumentView::Unobserve() {
+  // The bank replaces an instrument when another is cloned into its slot: the one shown is
+  // then gone, and only one still in its slot is told.
+  InstrumentBank* bank = GetViewContext()->project->GetInstrumentBank();
+  if (shown_ != nullptr && bank->GetInstrument(shownIndex_) == shown_) {
     shown_->RemoveObserver(*this);
   }
+  shown_ = nullptr;
 }
 
 Variable* InstrumentView::Find(uint32_t code) const {
@@ -124,12 +132,14 @@ void InstrumentView::Rebuild() {
   }
   I_Instrument* instrument = bank->GetInstrument(context.currentInstrument);
   if (instrument != shown_) {
-    if (shown_ != nullptr) {
-      shown_->RemoveObserver(*this);
-    }
-    shown_ = instrument;
-    shown_->AddObserver(*this);
+    Unobserve();
   }
+  // Exactly once, also when a new instrument took the place (and the address) of the one
+  // shown before.
+  instrument->RemoveObserver(*this);
+  instrument->AddObserver(*this);
+  shown_ = instrument;
+  shownIndex_ = context.currentInstrument;
   Empty(false);
   if (shown_->GetType() == IT_SAMPLE) {
     BuildSampleFields();

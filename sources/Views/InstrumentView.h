@@ -55,7 +55,12 @@ private:
   // The second A of A, A on "sample": the import dialog, or why it cannot open.
   void OpenImport();
 
+  // Stops observing the instrument shown, when it still exists.
+  void Unobserve();
+
+  // The instrument whose fields are built, observed, and its slot in the bank.
   I_Instrument* shown_ = nullptr;
+  int shownIndex_ = 0;
   uint32_t rememberedCode_ = 0;
   // Rebuilds the fields, under the mixing lock, when the instrument told of a new sample;
   // true when it did.

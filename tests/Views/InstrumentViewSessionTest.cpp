@@ -134,6 +134,17 @@ const edit::Case kCases[] = {
      [](SessionRig& session) {
        std::remove((session.Root() + "/mofu_Edit/samples/gone.wav").c_str());
      }},
+    {"AnInstrumentReplacedByACloneInThePhraseViewIsShownAnew",
+     Reach(1,
+           [](fixtures::SongWriter& song, Project&) {
+             song.Param(0, "volume", 0x44).Step(0, 1, 62, 0);
+           }),
+     // Instrument 01 is shown, then the phrase view clones 00 into it, the first empty slot.
+     {{kOpen, "empty"}, {"R+LEFT DOWN RIGHT B+L+A R+RIGHT", "clone"}},
+     {{"empty", kField, 4, "sample: (null)"},
+      {"clone", 0, 0, "Instrument 01"},
+      {"clone", kField, 4, "sample: saw.wav"},
+      {"clone", kField, 6, "volume: 68 [44]"}}},
     {"ATwiceOnSampleWithoutALibrarySaysSo",
      Reach(0),
      {{kOpen + "A A", "refused"}, {"A", "closed"}},
