@@ -55,7 +55,12 @@ bool DINGOOSerialMidiDevice::Init() {
   std::printf("about to open port\n");
   // Not the controlling terminal of the program, and never blocking it.
   const int descriptor = open(port_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
+  // Descriptor 0 counts as a failure too (the port would be standing in for the standard
+  // input); it is closed rather than leaked.
+  if (descriptor < 1) {
+    if (descriptor == 0) {
+      close(descriptor);
+    }
     std::printf("Failed to open %s\n", port_.c_str());
     return false;
   }
