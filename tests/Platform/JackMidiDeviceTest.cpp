@@ -2,11 +2,17 @@
 // backend, and a second JACK client of the test's own: the output writes each released queue
 // at its frame inside the period, so the frames between queues at the probe are exactly the
 // sound device's frames between their ticks; the input turns the probe's bytes into channel
-// values; a server that stops is reported once and the devices close. Skipped, with the
-// reason, where no JACK server can be started.
+// values; a server that stops is reported once and the devices close, the service's with one
+// log line and one status line each. Skipped, with the reason, where no JACK server can be
+// started.
+#include "Midi/MidiInputs.h"
+#include "Midi/MidiService.h"
+#include "Model/Status.h"
 #include "Platform/Midi/JACKMidiClient.h"
 #include "Platform/Midi/JACKMidiInDevice.h"
 #include "Platform/Midi/JACKMidiOutDevice.h"
+
+#include "System/Console/Trace.h"
 
 #include "JackServer.h"
 
@@ -184,4 +190,63 @@ TEST_F(JackMidiDeviceTest, AServerThatStopsIsReportedAndTheDevicesClose) {
   EXPECT_LT(SteadySeconds() - before, 2.0);
   // Without a server nothing opens.
   EXPECT_FALSE(output.Init());
+}
+
+TEST_F(JackMidiDeviceTest, TheServiceClosesWhatAStoppedServerTookWithOneLineEach) {
+  struct Lines : Trace::Logger {
+    Lines() { previous = Trace::GetInstance()->SetLogger(this); }
+    ~Lines() override { Trace::GetInstance()->SetLogger(previous); }
+    void AddLine(const char* line) override { lines.push_back(line); }
+    int Count(const std::string& text) const {
+      int count = 0;
+      for (const std::string& line : lines) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+      }
+      return count;
+    }
+    Trace::Logger* previous;
+    std::vector<std::string> lines;
+  };
+  struct StatusLines : Status {
+    StatusLines() : previous(Status::GetInstance()) { Status::Install(this); }
+    ~StatusLines() override { Status::Install(previous); }
+    void Print(const char* text) override { lines.push_back(text); }
+    Status* previous;
+    std::vector<std::string> lines;
+  };
+  Lines log;
+  StatusLines status;
+  JACKMidiClient client;
+  {
+    MidiInputs inputs;
+    MidiInputs::Install(&inputs);
+    auto* input = new JACKMidiInDevice(client);
+    inputs.Add(input);
+    inputs.BuildMerger();
+    MidiService service;
+    service.Insert(new JACKMidiOutDevice(client));
+    service.Start();
+    service.SetDeviceName("velmora:midi_out");
+    service.OnPlayerStart();
+    ASSERT_TRUE(service.HasOutput());
+    EXPECT_EQ(inputs.OpenControlDevices("velmora"), 1);
+    ASSERT_TRUE(input->IsRunning());
+
+    server.Stop();
+    EXPECT_TRUE(
+        WaitFor([&] { return service.GetOutput()->HasFailed() && input->HasFailed(); }, 10.0));
+    // What the main loop runs when a device asks for it; a second time finds nothing more.
+    service.ProcessPending();
+    service.ProcessPending();
+    EXPECT_FALSE(service.HasOutput());
+    EXPECT_FALSE(input->IsRunning());
+    // Ticks go on without an output.
+    service.OnTick();
+    service.QueueMessage(MidiMessage{0x90, 0x3C, 0x7F});
+    MidiInputs::Install(nullptr);
+  }
+  EXPECT_EQ(log.Count("[MIDI] Lost velmora:midi_out ("), 1);
+  EXPECT_EQ(log.Count("[MIDI] Lost velmora:midi_in"), 1);
+  EXPECT_EQ(status.lines, (std::vector<std::string>{"MIDI input lost: velmora:midi_in",
+                                                    "MIDI output lost: velmora:midi_out"}));
 }
