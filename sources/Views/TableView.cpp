@@ -66,6 +66,17 @@ void TableView::OnFocus() {
   SetDirty();
 }
 
+void TableView::GetCursor(ViewCursor& cursor) const {
+  cursor.values[0] = row_;
+  cursor.values[1] = column_;
+}
+
+void TableView::SetCursor(const ViewCursor& cursor) {
+  row_ = cursor.values[0];
+  column_ = cursor.values[1];
+  MoveCursor(0, 0);
+}
+
 void TableView::MoveCursor(int columns, int rows) {
   column_ = std::clamp(column_ + columns, 0, kColumns - 1);
   row_ = std::clamp(row_ + rows, 0, kRows - 1);

@@ -33,6 +33,9 @@ public:
   // Ends any selection, puts the markers back on row 0 and loads the cursor's parameter.
   void OnFocus() override;
   void ProcessButtonMask(ButtonMask mask, bool pressed) override;
+  // The cursor's row and column, for the undo journal.
+  void GetCursor(ViewCursor& cursor) const override;
+  void SetCursor(const ViewCursor& cursor) override;
 
   int GetCursorRow() const { return row_; }
   int GetCursorColumn() const { return column_; }

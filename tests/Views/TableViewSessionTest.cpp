@@ -19,6 +19,7 @@ constexpr int Y(int row) {
 constexpr int kCommand1 = 10;
 constexpr int kParam1 = 15;
 constexpr int kCommand2 = 20;
+constexpr int kParam2 = 25;
 // From the song view through chain 00 and phrase 00 to table 00 (VIEW_TABLE).
 const std::string kOpen = "R+RIGHT R+RIGHT R+DOWN ";
 // ... and through the instrument of the phrase's first step to its table (VIEW_TABLE2).
@@ -99,6 +100,12 @@ const edit::Case kCases[] = {
       // The edited digit stands out in colour 1.
       {"sixteens", kParam1, Y(0), "0021", "ddbd"},
       {"wrapped", kParam1, Y(0), "FFF1"}}},
+    {"AnUndoneChangeTakesTheCursorBackToItsCell",
+     Reach(),
+     {{kOpen + "DOWN RIGHT*3 A+UP DOWN*5 LEFT", "changed"}, {"L+LEFT", "undone"}},
+     {{"changed", kParam2, Y(1), "0001"},
+      {"undone", kParam2, Y(1), "0000", "dddb"},
+      {"undone", kCommand1, Y(6), "----", "1111"}}},
     {"TheWayInDecidesTheWayOut",
      Reach([](fixtures::SongWriter& song, Project&) { song.Param(0, "table", 3); }),
      {{kFromInstrument, "second"},
