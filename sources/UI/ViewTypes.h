@@ -28,6 +28,9 @@ enum ViewMessageType : uint32_t {
   VM_LOAD_PROJECT = 3,
   VM_CLOSE_PROJECT = 4,
   VM_QUIT = 6,
+  // data points to the path of a save of the project's history, which the project is opened
+  // from in place of its save file.
+  VM_RESTORE_SAVE = 7,
 };
 
 // What a view passes to its observers' Update as the data pointer.

@@ -135,6 +135,15 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
     Quit(event.type != WINDOW_QUIT && event.type != WINDOW_TERMINATE);
     return;
   }
+  if (!restorePath_.empty()) {
+    const std::string file = restorePath_;
+    restorePath_.clear();
+    const Path path = projectPath_;
+    // The user was asked: what was not saved goes with the recovery file.
+    CloseProject(false, true);
+    RequestRedraw();
+    LoadProject(path, false, file);
+  }
   if (recoverRequested_) {
     recoverRequested_ = false;
     const Path path = projectPath_;
@@ -308,6 +317,11 @@ void AppWindow::Update(Observable&, void* data) {
   case VM_CLOSE_PROJECT:
     closeRequested_ = true;
     break;
+  case VM_RESTORE_SAVE:
+    if (message->data != nullptr) {
+      restorePath_ = static_cast<const char*>(message->data);
+    }
+    break;
   case VM_QUIT:
     quitRequested_ = true;
     break;
@@ -347,7 +361,7 @@ void AppWindow::SwitchTo(int32_t type) {
   Redraw();
 }
 
-void AppWindow::LoadProject(const Path& path, bool fromRecovery) {
+void AppWindow::LoadProject(const Path& path, bool fromRecovery, const std::string& saveFile) {
   projectPath_ = path;
   closeRequested_ = false;
   loadRequested_ = false;
@@ -359,9 +373,16 @@ void AppWindow::LoadProject(const Path& path, bool fromRecovery) {
   }
   const std::string name = Path(folder).GetName();
 
-  ProjectLoader::Outcome outcome =
-      ProjectLoader::Load(path, fromRecovery ? ProjectFiles::kRecoveryFile : ProjectFiles::kSaveFile);
+  const bool restored = !saveFile.empty() && !fromRecovery;
+  ProjectLoader::Outcome outcome = ProjectLoader::Load(
+      path, fromRecovery ? ProjectFiles::kRecoveryFile
+                         : restored ? saveFile.c_str() : ProjectFiles::kSaveFile);
   std::string refusedRecovery;
+  if (!outcome.project && restored) {
+    // A save of the history that cannot be read: the project as it was saved, and why.
+    refusedRecovery = "Could not read the save\n" + outcome.reason;
+    outcome = ProjectLoader::Load(path, ProjectFiles::kSaveFile);
+  }
   if (!outcome.project && fromRecovery) {
     // A damaged recovery file: kept aside where it is never offered again, and the project
     // opens from its save file.
@@ -381,7 +402,7 @@ void AppWindow::LoadProject(const Path& path, bool fromRecovery) {
   project_ = std::move(outcome.project);
   viewContext_ = std::make_unique<ViewContext>(project_.get(), project_->GetSong());
   journal_ = std::make_unique<ProjectJournal>(*project_);
-  if (fromRecovery) {
+  if (fromRecovery || (restored && refusedRecovery.empty())) {
     journal_->ForgetSaved();
   }
   viewContext_->journal = journal_.get();
@@ -400,7 +421,7 @@ void AppWindow::LoadProject(const Path& path, bool fromRecovery) {
   first->SetViewType(VIEW_SONG);
   first->SetVisible(true);
   first->OnFocus();
-  if (!fromRecovery && refusedRecovery.empty()) {
+  if (!fromRecovery && !restored && refusedRecovery.empty()) {
     OfferRecovery(*first);
   }
   if (!refusedRecovery.empty()) {

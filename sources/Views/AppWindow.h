@@ -75,8 +75,10 @@ public:
   void OnPlayerNotice(PlayerEvent event, unsigned int tickCount);
 
   // Opens the project folder; on failure the selection dialog comes back with the reason.
-  // fromRecovery: restored from the recovery file instead of the save file.
-  void LoadProject(const Path& path, bool fromRecovery = false);
+  // fromRecovery: restored from the recovery file instead of the save file; saveFile (a save
+  // of the history, "Restore Save"): restored from that file. Both leave the project with
+  // unsaved changes: its save file holds something else.
+  void LoadProject(const Path& path, bool fromRecovery = false, const std::string& saveFile = "");
   // With the configuration key "OPENPROJECT" (a project folder), the window opens that project
   // instead of offering the selection: here, once the application has the persistence service
   // and the audio; with "PLAY" set to "YES" its song then plays from the song view's first
@@ -153,6 +155,8 @@ private:
   std::unique_ptr<ProjectJournal> journal_;
   std::unique_ptr<RecoveryKeeper> recovery_;
   bool recoverRequested_ = false;
+  // The save of the history that the project view asked to open.
+  std::string restorePath_;
   Path projectPath_;
   bool playerObserved_ = false;
   // The player's notices, handed on on the main thread; lives as long as the window, since

@@ -2,7 +2,8 @@
 #include "Views/ProjectView.h"
 
 #include "Foundation/Variables/WatchedVariable.h"
-#include "Model/Persistency/PersistencyService.h"
+#include "Model/Journal/ProjectJournal.h"
+#include "Model/Project/ProjectFiles.h"
 #include "Model/Project/I_MidiOutputs.h"
 #include "Model/Project/Project.h"
 #include "Player/Player.h"
@@ -16,6 +17,7 @@
 #include "Views/NewProjectDialog.h"
 #include "Views/NullView.h"
 #include "Views/ProjectCopy.h"
+#include "Views/RestoreSaveDialog.h"
 #include "Views/ViewContext.h"
 
 namespace {
@@ -39,6 +41,8 @@ constexpr ActionRow kActions[] = {
 };
 constexpr int kMidiRow = 15;
 constexpr int kExitRow = 17;
+// Below "Exit", so that the fields above keep their places.
+constexpr int kRestoreSaveRow = 19;
 
 bool PlayerRunning() {
   Player* player = Player::GetInstance();
@@ -72,6 +76,9 @@ ProjectView::ProjectView(I_ViewWindow& window, ViewContext* viewContext)
   auto* exit = new UIActionField("Exit", kExit, {x, kExitRow});
   exit->AddObserver(*this);
   Insert(exit);
+  auto* restore = new UIActionField("Restore Save", kRestoreSave, {x, kRestoreSaveRow});
+  restore->AddObserver(*this);
+  Insert(restore);
 }
 
 ProjectView::~ProjectView() {
@@ -161,7 +168,11 @@ void ProjectView::RunAction(uint32_t action) {
     if (playing) {
       Tell(kNotWhilePlaying);
     } else {
-      Ask("Load song and lose changes ?", &ProjectView::LoadSong);
+      if (HasUnsavedChanges()) {
+        Ask("Load song and lose unsaved changes ?", &ProjectView::LoadSong);
+      } else {
+        LoadSong();
+      }
     }
     break;
   case kSaveSong:
@@ -182,7 +193,18 @@ void ProjectView::RunAction(uint32_t action) {
     if (playing) {
       Tell("Duh ! Not while playing");
     } else {
-      Ask("Quit and lose faith ?", &ProjectView::Quit);
+      if (HasUnsavedChanges()) {
+        Ask("Quit and lose unsaved changes ?", &ProjectView::Quit);
+      } else {
+        Quit();
+      }
+    }
+    break;
+  case kRestoreSave:
+    if (playing) {
+      Tell(kNotWhilePlaying);
+    } else {
+      RestoreSave();
     }
     break;
   default:
@@ -203,23 +225,61 @@ void ProjectView::Ask(const char* question, void (ProjectView::*onYes)()) {
           });
 }
 
-void ProjectView::SaveSong() {
-  Result saved = PersistencyService::GetInstance()->Save();
+bool ProjectView::HasUnsavedChanges() const {
+  const ViewContext* context = GetViewContext();
+  // Without a journal nothing tells: as if there were changes, so the question is asked.
+  return context == nullptr || context->journal == nullptr || context->journal->HasUnsavedChanges();
+}
+
+bool ProjectView::SaveInPlace(const char* action) {
+  Result saved = ProjectFiles::SaveSong();
   if (saved.Failed()) {
-    Trace::Error("Save Song: %s", saved.GetDescription().c_str());
+    Trace::Error("%s: %s", action, saved.GetDescription().c_str());
     Tell("Song not saved:\n" + saved.GetMessage());
+    return false;
+  }
+  if (GetViewContext() != nullptr && GetViewContext()->journal != nullptr) {
+    GetViewContext()->journal->MarkSaved();
+  }
+  return true;
+}
+
+void ProjectView::SaveSong() {
+  if (SaveInPlace("Save Song")) {
+    statusLine_ = "Song saved";
+  }
+}
+
+void ProjectView::RestoreSave() {
+  std::vector<ProjectFiles::SavedVersion> versions = ProjectFiles::ListHistory();
+  if (versions.empty()) {
+    Tell("No earlier saves");
     return;
   }
-  statusLine_ = "Song saved";
+  DoModal(std::make_unique<RestoreSaveDialog>(*this, std::move(versions)),
+          [this](View&, ModalView& dialog) {
+            if (dialog.GetReturnCode() != RestoreSaveDialog::kChosen) {
+              return;
+            }
+            const ProjectFiles::SavedVersion& choice =
+                static_cast<RestoreSaveDialog&>(dialog).GetChoice();
+            restoreTarget_ = choice.path;
+            const std::string question =
+                "Load the save of\n" + choice.date + " ?" +
+                (HasUnsavedChanges() ? "\nUnsaved changes are lost" : "");
+            DoModal(std::make_unique<MessageBox>(*this, question.c_str(), MBBF_YES | MBBF_NO),
+                    [this](View&, ModalView& box) {
+                      if (box.GetReturnCode() == MBL_YES) {
+                        SendMessage(VM_RESTORE_SAVE, const_cast<char*>(restoreTarget_.c_str()));
+                      }
+                    });
+          });
 }
 
 void ProjectView::SaveSongAs() {
   // The project is saved in place first, so the copy holds what is on screen and the folder
   // it came from keeps it too. Without that save there is nothing sound to copy.
-  Result saved = PersistencyService::GetInstance()->Save();
-  if (saved.Failed()) {
-    Trace::Error("Save Song As: %s", saved.GetDescription().c_str());
-    Tell("Song not saved:\n" + saved.GetMessage());
+  if (!SaveInPlace("Save Song As")) {
     return;
   }
   DoModal(std::make_unique<NewProjectDialog>(*this), [this](View&, ModalView& dialog) {

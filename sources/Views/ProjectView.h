@@ -27,6 +27,7 @@ public:
   static constexpr uint32_t kSaveSong = FourCC("SAVE");
   static constexpr uint32_t kSaveSongAs = FourCC("SVAS");
   static constexpr uint32_t kExit = FourCC("EXIT");
+  static constexpr uint32_t kRestoreSave = FourCC("RSTR");
   // The row of the status line (a save that succeeded), below the fields.
   static constexpr int kStatusRow = 20;
 
@@ -49,8 +50,15 @@ private:
   // A "Yes"/"No" box ("No" chosen); onYes runs when it closes with "Yes".
   void Ask(const char* question, void (ProjectView::*onYes)());
   void SaveSong();
+  // Saves in place (the previous save goes to the history) and tells the journal; false
+  // with a message box when the save failed.
+  bool SaveInPlace(const char* action);
+  bool HasUnsavedChanges() const;
+  // The saves of the history to choose from, then the chosen one opened (asked first).
+  void RestoreSave();
   void SaveSongAs();
   void CopyProject(const std::string& name);
+  std::string restoreTarget_;
   void LoadSong();
   void Quit();
 

@@ -120,8 +120,8 @@ TEST_F(AppWindowTest, StatusLinesReachTheScreenWhileTheProjectLoads) {
   EXPECT_EQ(imp_->screen[0].substr(0, 19), "Song - mofu_Status ");
   EXPECT_EQ(imp_->screen[9], Centred("Failed to initialize audio"));
 
-  // A closes the box; R+UP leads to the project view, where "Load Song" answered "Yes"
-  // brings the selection back.
+  // A closes the box; R+UP leads to the project view, where the tempo is changed and "Load
+  // Song", which asks because of that change, answered "Yes" brings the selection back.
   Key(KEY_PRESSED, KEY_A);
   Key(KEY_RELEASED, KEY_A);
   EXPECT_FALSE(view->HasModalView());
@@ -130,6 +130,10 @@ TEST_F(AppWindowTest, StatusLinesReachTheScreenWhileTheProjectLoads) {
   Key(KEY_RELEASED, KEY_UP);
   Key(KEY_RELEASED, KEY_RSHOULDER);
   EXPECT_NE(window_->GetCurrentView(), view);
+  Key(KEY_PRESSED, KEY_A);
+  Key(KEY_PRESSED, KEY_RIGHT);
+  Key(KEY_RELEASED, KEY_RIGHT);
+  Key(KEY_RELEASED, KEY_A);
   for (int i = 0; i < 5; i++) {
     Key(KEY_PRESSED, KEY_DOWN);
     Key(KEY_RELEASED, KEY_DOWN);

@@ -548,8 +548,9 @@ TEST(ProjectSessionTest, CompactSequencerEmptiesTheChainsAndPhrasesTheSongDoesNo
   fixtures::CloseProject(saved);
 }
 
-// "Load Song" and "Exit" ask first: "No" leaves everything as it was, "Yes" closes the project
-// back to the selection, or ends the program.
+// With unsaved changes (the tempo raised by one), "Load Song" and "Exit" ask first and say so:
+// "No" leaves everything as it was, "Yes" closes the project back to the selection, or ends
+// the program.
 TEST(ProjectSessionTest, LoadSongAndExitAskFirstAndActOnYesOnly) {
   struct Case {
     const char* name;
@@ -567,7 +568,7 @@ TEST(ProjectSessionTest, LoadSongAndExitAskFirstAndActOnYesOnly) {
     SCOPED_TRACE(c.name);
     SessionRig session;
     WriteProject(session.Root() + "/" + kProject, {});
-    OpenProjectView(session).Tap("DOWN", c.down).Tap("A").Capture("asked");
+    OpenProjectView(session).Chord("A", "RIGHT").Tap("DOWN", c.down).Tap("A").Capture("asked");
     if (c.yes) {
       session.Tap("LEFT");
     }
@@ -597,6 +598,45 @@ TEST(ProjectSessionTest, LoadSongAndExitAskFirstAndActOnYesOnly) {
   }
 }
 
+// Without unsaved changes (none made, or a change taken back) nothing is asked: "Load Song"
+// brings the selection back and "Exit" ends the program at once.
+TEST(ProjectSessionTest, WithoutUnsavedChangesLoadSongAndExitDoNotAsk) {
+  struct Case {
+    const char* name;
+    const char* change; // keys before the action, leaving nothing unsaved
+    int down;
+  };
+  const Case cases[] = {
+      {"Load Song", "", 5},
+      {"Load Song after an undo", "A+RIGHT L+LEFT", 5},
+      {"Exit", "", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionRig session;
+    WriteProject(session.Root() + "/" + kProject, {});
+    OpenProjectView(session);
+    std::istringstream keys(c.change);
+    for (std::string chord; keys >> chord;) {
+      const size_t plus = chord.find('+');
+      session.Chord(chord.substr(0, plus) == "L" ? "LSHOULDER" : chord.substr(0, plus),
+                    chord.substr(plus + 1));
+    }
+    session.Tap("DOWN", c.down).Tap("A").Capture("answered");
+    ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+    const std::string log = session.Log();
+    if (c.down == 9) {
+      EXPECT_EQ(session.Read("answered.txt"), "");
+      EXPECT_NE(log.find("[EVENT] SDEM:PostQuitMessage()"), std::string::npos) << log;
+    } else {
+      const std::vector<std::string> answered = session.Screen("answered");
+      ASSERT_EQ(answered.size(), 30u) << log;
+      EXPECT_EQ(answered[24], "          Load     New    Exit          ")
+          << session.Read("answered.txt");
+    }
+  }
+}
+
 // While the song plays, the actions that would replace, save or copy it, and "Exit", are
 // refused with a message box; START in the project view plays and stops the song.
 TEST(ProjectSessionTest, WhilePlayingLoadSaveSaveAsAndExitAreRefused) {
@@ -620,9 +660,10 @@ TEST(ProjectSessionTest, WhilePlayingLoadSaveSaveAsAndExitAreRefused) {
         .Tap("A")
         .Capture("told" + std::to_string(step++))
         .Tap("A")
-        .Tap("DOWN", 10 - c.down);
+        .Tap("DOWN", 11 - c.down);
   }
-  session.Tap("START").Tap("UP").Tap("A").Capture("stopped");
+  // Stopped, with the tempo changed, UP past "Restore Save" to "Exit".
+  session.Tap("START").Chord("A", "RIGHT").Tap("UP", 2).Tap("A").Capture("stopped");
   ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
   step = 0;
   for (const Case& c : cases) {
@@ -634,7 +675,8 @@ TEST(ProjectSessionTest, WhilePlayingLoadSaveSaveAsAndExitAreRefused) {
   }
   CheckScreen(session, "told3", "exit-while-playing");
   // Stopped, "Exit" asks instead.
-  EXPECT_NE(Rows(session, "stopped", 6, 14).find("Quit and lose faith ?"), std::string::npos);
+  EXPECT_NE(Rows(session, "stopped", 6, 14).find("Quit and lose unsaved changes ?"),
+            std::string::npos);
   // Nothing was saved or copied.
   EXPECT_EQ(session.List(), std::vector<std::string>{kProject});
   EXPECT_EQ(session.Log().find("LoadProject", session.Log().find("LoadProject") + 1),

@@ -87,12 +87,10 @@ TEST(SessionTest, ASpelledNameMakesTheProjectAndItsSamplesFolderAndOpensIt) {
       .Tap("RIGHT")
       .Tap("A")
       .Capture("opened")
-      // "Load Song" in the project view (R+UP), answered "Yes", brings the selection back,
-      // listing the new project.
+      // "Load Song" in the project view (R+UP), with nothing unsaved to ask about, brings the
+      // selection back, listing the new project.
       .Chord("RSHOULDER", "UP")
       .Tap("DOWN", 5)
-      .Tap("A")
-      .Tap("LEFT")
       .Tap("A")
       .Capture("closed");
   ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
@@ -229,15 +227,13 @@ TEST(SessionTest, ClosingAProjectReopensTheSelectionWhereItWasLoaded) {
   session.MakeDir("Drafts/mofu_Second");
   session.MakeDir("mofu_Top");
   // DOWN to [Drafts], A enters it; DOWN twice to Second, A opens it; "Load Song" in the
-  // project view, answered "Yes".
+  // project view, which has nothing unsaved to ask about.
   session.Tap("DOWN")
       .Tap("A")
       .Tap("DOWN", 2)
       .Tap("A")
       .Chord("RSHOULDER", "UP")
       .Tap("DOWN", 5)
-      .Tap("A")
-      .Tap("LEFT")
       .Tap("A")
       .Capture("reopened")
       // ".." goes back up to the root.

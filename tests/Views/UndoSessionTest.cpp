@@ -235,3 +235,40 @@ TEST(RecoverySession, NoKeepsTheRecoveryAsideAndADamagedOneIsRefused) {
   EXPECT_EQ(history[0].compare(0, 17, "damaged-recovery-"), 0) << history[0];
   EXPECT_EQ(history[1].compare(0, 8, "mofusav-"), 0) << history[1];
 }
+
+TEST(RestoreSaveSession, AnEarlierSaveIsChosenByItsDateAndOpenedLeavingTheHistory) {
+  SessionRig session;
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
+    song.Cell(0, 0, 0x22);
+  });
+  const std::string folder = session.Root() + "/mofu_Edit";
+  // The cell raised to 23 and saved: the save with 22 goes to the history.
+  edit::Keys(session, "DOWN A A+RIGHT R+UP DOWN*6 A");
+  // Down to "Restore Save", the list, the question, Yes.
+  edit::Keys(session, "DOWN*4 A");
+  session.Capture("list");
+  edit::Keys(session, "A");
+  session.Capture("asked");
+  edit::Keys(session, "LEFT A");
+  session.Capture("restored");
+  ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+
+  std::vector<std::string> history = session.List("mofu_Edit/history");
+  ASSERT_EQ(history.size(), 1u);
+  // "mofusav-YYYYMMDD-HHMMSS.dat" is listed as "YYYY-MM-DD HH:MM:SS".
+  const std::string& name = history[0];
+  const std::string date = name.substr(8, 4) + "-" + name.substr(12, 2) + "-" + name.substr(14, 2) +
+                           " " + name.substr(17, 2) + ":" + name.substr(19, 2) + ":" +
+                           name.substr(21, 2);
+  EXPECT_NE(session.Read("list.txt").find("Restore Save"), std::string::npos)
+      << session.Read("list.txt");
+  EXPECT_NE(session.Read("list.txt").find(date), std::string::npos) << session.Read("list.txt");
+  EXPECT_NE(session.Read("asked.txt").find(date + " ?"), std::string::npos)
+      << session.Read("asked.txt");
+  EXPECT_EQ(edit::Text(session, "restored", X(0), Y(0), 2), "22") << session.Read("restored.txt");
+  // The save in place still holds 23, and the history keeps the save that was opened.
+  EXPECT_NE(session.Read("root/mofu_Edit/mofusav.dat").find("23FFFFFF"), std::string::npos);
+  EXPECT_EQ(session.List("mofu_Edit/history"), history);
+  EXPECT_TRUE(Exists(folder + "/history/" + name));
+}

@@ -65,16 +65,23 @@ void Roll() {
   }
 }
 
-bool MakeHistoryFolder() {
+// made: whether the folder was made here (so that a save that fails takes it back).
+bool MakeHistoryFolder(bool* made = nullptr) {
   FileSystem* fs = FileSystem::GetInstance();
   const std::string folder = Resolved(ProjectFiles::kHistoryFolder);
+  if (made != nullptr) {
+    *made = false;
+  }
   if (fs->GetFileType(folder.c_str()) == FT_DIR) {
     return true;
   }
-  Result made = fs->MakeDir(folder.c_str());
-  if (made.Failed()) {
-    Trace::Error("Could not create %s: %s", folder.c_str(), made.GetDescription().c_str());
+  Result result = fs->MakeDir(folder.c_str());
+  if (result.Failed()) {
+    Trace::Error("Could not create %s: %s", folder.c_str(), result.GetDescription().c_str());
     return false;
+  }
+  if (made != nullptr) {
+    *made = true;
   }
   return true;
 }
@@ -102,17 +109,24 @@ Result SaveSong() {
   FileSystem* fs = FileSystem::GetInstance();
   const std::string save = Resolved(kSaveFile);
   std::string kept;
-  if (fs->GetFileType(save.c_str()) == FT_FILE && MakeHistoryFolder()) {
+  bool madeFolder = false;
+  if (fs->GetFileType(save.c_str()) == FT_FILE && MakeHistoryFolder(&madeFolder)) {
     kept = HistoryPath(save);
     if (!FileSystemService::Copy(Path(save), Path(kept))) {
+      // A copy cut short (a full card) is no save to keep.
       Trace::Error("Could not keep %s as %s", save.c_str(), kept.c_str());
+      fs->Delete(kept.c_str());
       kept.clear();
     }
   }
   Result saved = PersistencyService::GetInstance()->Save(Path(kSaveFile));
   if (saved.Failed()) {
+    // The folder is left as the failed save found it.
     if (!kept.empty()) {
       fs->Delete(kept.c_str());
+    }
+    if (madeFolder) {
+      fs->Delete(Resolved(kHistoryFolder).c_str());
     }
     return saved;
   }
