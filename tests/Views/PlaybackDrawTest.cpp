@@ -93,6 +93,8 @@ TEST(PlaybackDrawTest, WhileTheSongPlaysOnlyMarkersStatusAndNotesAreDrawn) {
   fixtures::TempFolder folder("velmora-draw");
   const std::string project = folder.Sub("mofu_Draw");
   WriteSong(project);
+  // The window's project selection lists the root while the window is built.
+  Path::SetAlias("root", folder.Path().c_str());
 
   const ViewCase cases[] = {
       {"song", VIEW_SONG,
