@@ -165,3 +165,8 @@ void GrooveView::ProcessButtonMask(ButtonMask mask, bool pressed) {
     SetDirty();
   }
 }
+
+void GrooveView::SetCursor(const ViewCursor& cursor) {
+  cursor_ = std::min(std::max(cursor.values[0], 0), GROOVE_STEPS - 1);
+  SetDirty();
+}

@@ -21,6 +21,9 @@ public:
   void ProcessButtonMask(ButtonMask mask, bool pressed) override;
 
   int GetCursor() const { return cursor_; }
+  // The cursor's step, kept with each undo step.
+  void GetCursor(ViewCursor& cursor) const override { cursor.values[0] = cursor_; }
+  void SetCursor(const ViewCursor& cursor) override;
 
 private:
   // The ">" at the step where the song cursor's channel stands, when it follows the groove

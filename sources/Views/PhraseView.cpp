@@ -84,6 +84,17 @@ void PhraseView::OnFocus() {
   MoveCursor(0, 0);
 }
 
+void PhraseView::GetCursor(ViewCursor& cursor) const {
+  cursor.values[0] = row_;
+  cursor.values[1] = column_;
+}
+
+void PhraseView::SetCursor(const ViewCursor& cursor) {
+  row_ = std::min(std::max(cursor.values[0], 0), kLastStep);
+  column_ = std::min(std::max(cursor.values[1], 0), kLastColumn);
+  MoveCursor(0, 0);
+}
+
 // --- keys --------------------------------------------------------------------------------
 
 void PhraseView::ProcessButtonMask(ButtonMask mask, bool pressed) {

@@ -27,6 +27,9 @@ public:
   void OnPlayerUpdate(PlayerEvent event, unsigned int tickCount) override;
   // Normal mode, no selection, the cursor clamped and the parameter editor in place.
   void OnFocus() override;
+  // The cursor's step and column, kept with each undo step.
+  void GetCursor(ViewCursor& cursor) const override;
+  void SetCursor(const ViewCursor& cursor) override;
   void ProcessButtonMask(ButtonMask mask, bool pressed) override;
 
   int GetLastNote() const { return lastNote_; }

@@ -60,6 +60,21 @@ void Play(SessionRig& session, const std::string& keys) {
   }
 }
 
+// The phrase, table and instrument views, from the song view (EditRig's ways there), and
+// what they show.
+const std::string kToPhrase = "R+RIGHT R+RIGHT ";
+const std::string kToTable = "R+RIGHT R+RIGHT R+DOWN ";
+const std::string kToInstrument = "R+RIGHT R+RIGHT R+RIGHT ";
+constexpr int kNote = 10;
+constexpr int kTableCommand1 = 10;
+constexpr int kField = 10;
+
+// Song cell 0 holds chain 0, whose row 0 holds phrase 0, whose first step plays C 3 on
+// instrument 0.
+void Reach(fixtures::SongWriter& song, Project&) {
+  song.Cell(0, 0, 0).ChainRow(0, 0, 0).Step(0, 0, 60, 0);
+}
+
 const UndoCase kCases[] = {
     {"AGestureOnASongCellIsOneStep",
      nullptr,
@@ -91,6 +106,35 @@ const UndoCase kCases[] = {
       {"undone", X(0), Y(0), "10"},
       {"undone", X(0), Y(3), "13"}},
      {}},
+    {"APhraseNoteRaisedInOneGestureComesBackInOneStep",
+     Reach,
+     {{kToPhrase + "hold A UP*2 let A", "done"}, {"DOWN*3 RIGHT", "moved"}, {"L+LEFT", "undone"},
+      {"L+RIGHT", "redone"}},
+     // UP raises by an octave: C 3 to C 5, back to C 3 in one undo.
+     {{"done", kNote, Y(0), "C  5"}, {"undone", kNote, Y(0), "C  3"}, {"redone", kNote, Y(0), "C  5"}},
+     {{"done", "undone"}},
+     "moved",
+     kNote,
+     Y(0)},
+    {"ATableCommandIsTakenBack",
+     Reach,
+     {{kToTable + "DOWN*2 A+UP", "done"}, {"L+LEFT", "undone"}, {"L+RIGHT", "redone"}},
+     // A+UP on "----" gives the first command.
+     {{"done", kTableCommand1, Y(2), "ARPG"},
+      {"undone", kTableCommand1, Y(2), "----"},
+      {"redone", kTableCommand1, Y(2), "ARPG"}},
+     {}},
+    {"AnInstrumentParameterComesBackWithTheFocusOnIt",
+     Reach,
+     {{kToInstrument + "DOWN hold A RIGHT*3 let A", "done"}, {"DOWN*3", "moved"},
+      {"L+LEFT", "undone"}, {"L+RIGHT", "redone"}},
+     {{"done", kField, 6, "volume: 131 [83]"},
+      {"undone", kField, 6, "volume: 128 [80]"},
+      {"redone", kField, 6, "volume: 131 [83]"}},
+     {{"done", "undone"}},
+     "moved",
+     kField,
+     6},
     {"TheCursorGoesBackToTheChange",
      nullptr,
      {{"RIGHT*2 DOWN*2 A+RIGHT", "done"}, {"UP*2 LEFT", "moved"}, {"L+LEFT", "undone"}},
@@ -111,7 +155,7 @@ TEST_P(UndoSession, Shows) {
   const UndoCase& c = GetParam();
   SessionRig session;
   session.SetGap(30);
-  edit::MakeProject(session, "Edit", c.setup);
+  edit::MakeProject(session, "Edit", c.setup, edit::OneSample());
   edit::Keys(session, "DOWN A");
   for (const Step& step : c.steps) {
     Play(session, step.keys);
