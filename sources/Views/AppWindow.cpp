@@ -21,7 +21,6 @@
 #include "Views/MixerView.h"
 #include "Views/NullView.h"
 #include "Views/PhraseView.h"
-#include "Views/PlaceholderView.h"
 #include "Views/PlayerNoticeRelay.h"
 #include "Views/ProjectView.h"
 #include "Views/RecoveryKeeper.h"
