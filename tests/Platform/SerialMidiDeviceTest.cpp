@@ -15,7 +15,9 @@
 
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,14 +145,24 @@ TEST_F(SerialMidiDeviceTest, TheRateComesFromTheConfigurationIncludingMidisOwn) 
     int rate;
   } cases[] = {
       {"31250", 31250}, {"115200", 115200}, {"9600", 9600}, {"fast", 57600}, {"-3", 57600}};
+  // qemu-user for MIPS has no termios2 ioctls: there only the rates with a termios name are
+  // checked, through termios.
+  const bool freeRates = SerialPortRate::GetFreeRate(terminal.Terminal()) >= 0 || errno != ENOSYS;
   for (const Case& c : cases) {
+    if (!freeRates && SerialPortRate::StandardConstant(c.rate) == 0) {
+      std::printf("not checked without termios2: %s\n", c.value);
+      continue;
+    }
     SetKey("MIDISERIALRATE", c.value);
     DINGOOSerialMidiDevice device;
     EXPECT_EQ(device.GetRate(), c.rate) << c.value;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(device.Init()) << c.value;
+    const bool opened = device.Init();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(SerialPortRate::GetFreeRate(terminal.Terminal()), c.rate) << c.value;
+    ASSERT_TRUE(opened) << c.value;
+    if (freeRates) {
+      EXPECT_EQ(SerialPortRate::GetFreeRate(terminal.Terminal()), c.rate) << c.value;
+    }
     termios settings;
     ASSERT_EQ(tcgetattr(terminal.Terminal(), &settings), 0);
     const speed_t standard = SerialPortRate::StandardConstant(c.rate);
