@@ -23,6 +23,16 @@
 //   sample for every 32-bit value. A value clips when it lies outside
 //   [-32768 x 32768, 32767 x 32768], which is (value - 2^30) > -2^15 in wrapping 32-bit
 //   arithmetic: one addition and one compare per four values.
+//
+// On ARM with NEON (every 64-bit ARM processor) the same sums and the conversion use NEON:
+// - Q15 products with gains from -32767 to 32767: the high half of the doubled product of x
+//   and g << 16, one saturating doubling multiply-high per four values, is 2 x x x g x 2^16 /
+//   2^32 rounded down, which is (x x g) >> 15 exactly; it cannot saturate, since g << 16 is
+//   never -2^31. Other gains but unity take the widening multiply, the 64-bit products
+//   shifted right by 15 and narrowed to their low 32 bits. Unity sources are added as they
+//   are; mono sources are scaled once per frame and then spread to both sides.
+// - Saturation: shifting right by 15 and narrowing with signed saturation, the clip flag from
+//   the largest and smallest value of the tick.
 #include "Audio/FixedPoint.h"
 
 #include <array>
@@ -32,6 +42,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -242,6 +254,81 @@ void SumScaledSmallGains(int32_t* out, const ScaledSource* sources, int sourceCo
 
 #endif
 
+#if defined(__ARM_NEON)
+
+// x times a gain that is no lane gain (nor unity), in 64 bits, shifted and cut to 32 bits.
+inline int32x4_t MulWide(int32x4_t x, int32x2_t gain) {
+  const int32x2_t low = vshrn_n_s64(vmull_s32(vget_low_s32(x), gain), 15);
+  const int32x2_t high = vshrn_n_s64(vmull_s32(vget_high_s32(x), gain), 15);
+  return vcombine_s32(low, high);
+}
+
+// Sources of one kind (stereo or mono) sorted by how their gain is taken.
+struct NeonSources {
+  const int32_t* unity[kSourcesPerPass];
+  const int32_t* lane[kSourcesPerPass];
+  int32x4_t laneGain[kSourcesPerPass];
+  const int32_t* wide[kSourcesPerPass];
+  int32x2_t wideGain[kSourcesPerPass];
+  int unityCount = 0;
+  int laneCount = 0;
+  int wideCount = 0;
+
+  void Add(const int32_t* values, int32_t gain) {
+    if (gain == Q15::kOne) {
+      unity[unityCount++] = values;
+    } else if (gain >= -32767 && gain <= 32767) {
+      lane[laneCount] = values;
+      laneGain[laneCount++] = vdupq_n_s32(static_cast<int32_t>(static_cast<uint32_t>(gain) << 16));
+    } else {
+      wide[wideCount] = values;
+      wideGain[wideCount++] = vdup_n_s32(gain);
+    }
+  }
+
+  bool Empty() const { return unityCount + laneCount + wideCount == 0; }
+
+  // The wrapping sum of the sources' scaled values at index i to i + 3.
+  int32x4_t Sum(int i) const {
+    int32x4_t sum = vdupq_n_s32(0);
+    for (int k = 0; k < unityCount; k++) {
+      sum = vaddq_s32(sum, vld1q_s32(unity[k] + i));
+    }
+    for (int k = 0; k < laneCount; k++) {
+      sum = vaddq_s32(sum, vqdmulhq_s32(vld1q_s32(lane[k] + i), laneGain[k]));
+    }
+    for (int k = 0; k < wideCount; k++) {
+      sum = vaddq_s32(sum, MulWide(vld1q_s32(wide[k] + i), wideGain[k]));
+    }
+    return sum;
+  }
+};
+
+// Sums sourceCount (at most kSourcesPerPass) sources into the first count values of out (a
+// multiple of 8), from the last values back, so that a mono source that is out itself is read
+// before its values are written over.
+void SumScaledNeon(int32_t* out, const ScaledSource* sources, int sourceCount, int count) {
+  NeonSources stereo;
+  NeonSources mono;
+  for (int k = 0; k < sourceCount; k++) {
+    (sources[k].mono ? mono : stereo).Add(sources[k].values, sources[k].gain);
+  }
+  for (int i = count - 8; i >= 0; i -= 8) {
+    int32x4_t first = stereo.Sum(i);
+    int32x4_t second = stereo.Sum(i + 4);
+    if (!mono.Empty()) {
+      const int32x4_t frames = mono.Sum(i / 2);
+      const int32x4x2_t spread = vzipq_s32(frames, frames);
+      first = vaddq_s32(first, spread.val[0]);
+      second = vaddq_s32(second, spread.val[1]);
+    }
+    vst1q_s32(out + i, first);
+    vst1q_s32(out + i + 4, second);
+  }
+}
+
+#endif
+
 // From the last value back, so that a mono source that is out itself is read before its
 // values are written over (value i reads value i / 2).
 void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, int begin,
@@ -306,6 +393,12 @@ void SumScaled(int32_t* out, const ScaledSource* sources, int sourceCount, int c
   if (vectorGains) {
     done = SumScaledVector(out, sources, sourceCount, count);
   }
+#elif defined(__ARM_NEON)
+  // The values past the last multiple of 8 first: the vector form writes below them.
+  const int aligned = count & ~7;
+  SumScaledFrom(out, sources, sourceCount, aligned, count);
+  SumScaledNeon(out, sources, sourceCount, aligned);
+  return;
 #endif
   SumScaledFrom(out, sources, sourceCount, done, count);
 }
@@ -336,6 +429,20 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
                        _mm_packs_epi32(_mm_srai_epi32(a, 15), _mm_srai_epi32(b, 15)));
     }
     clipped = _mm_movemask_epi8(clips) != 0;
+#elif defined(__ARM_NEON)
+    int32x4_t highest = vdupq_n_s32(0);
+    int32x4_t lowest = vdupq_n_s32(0);
+    for (; i + 8 <= count; i += 8) {
+      const int32x4_t a = vld1q_s32(mix + i);
+      const int32x4_t b = vld1q_s32(mix + i + 4);
+      highest = vmaxq_s32(highest, vmaxq_s32(a, b));
+      lowest = vminq_s32(lowest, vminq_s32(a, b));
+      vst1q_s16(out + i, vcombine_s16(vqshrn_n_s32(a, 15), vqshrn_n_s32(b, 15)));
+    }
+    const uint32x4_t clips = vorrq_u32(vcgtq_s32(highest, vdupq_n_s32(Q15::kPathMax)),
+                                       vcltq_s32(lowest, vdupq_n_s32(Q15::kPathMin)));
+    const uint32x2_t folded = vorr_u32(vget_low_u32(clips), vget_high_u32(clips));
+    clipped = (vget_lane_u32(folded, 0) | vget_lane_u32(folded, 1)) != 0;
 #endif
     for (; i < count; i++) {
       out[i] = Q15::Saturate16(mix[i], clipped);

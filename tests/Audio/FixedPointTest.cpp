@@ -51,12 +51,15 @@ int32_t StressValue(Lcg& random) {
 }
 
 // The sum written out as the graph defines it: each source scaled in 64 bits, shifted by 15,
-// cut to 32 bits, and the results added with wrapping.
+// cut to 32 bits, and the results added with wrapping; a mono source gives both values of a
+// frame its one value.
 int32_t ExpectedSum(const std::vector<std::vector<int32_t>>& values,
-                    const std::vector<int32_t>& gains, size_t index) {
+                    const std::vector<int32_t>& gains, size_t index,
+                    const std::vector<bool>& mono = {}) {
   uint32_t sum = 0;
   for (size_t k = 0; k < values.size(); k++) {
-    const int64_t product = static_cast<int64_t>(values[k][index]) * gains[k];
+    const bool isMono = k < mono.size() && mono[k];
+    const int64_t product = static_cast<int64_t>(values[k][isMono ? index / 2 : index]) * gains[k];
     sum += static_cast<uint32_t>(static_cast<uint64_t>(product >> 15));
   }
   return static_cast<int32_t>(sum);
@@ -70,7 +73,9 @@ TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
   Lcg random{7};
   for (int round = 0; round < 400; round++) {
     const int sourceCount = 1 + static_cast<int>(random.Next() % 20);
-    const int count = static_cast<int>(random.Next() % 70);
+    // Every third round has mono sources among the stereo ones, over an even count.
+    const bool monos = round % 3 == 0;
+    const int count = static_cast<int>(random.Next() % 70) & (monos ? ~1 : ~0);
     // Most rounds keep the gains at zero and above, which the vector forms take; some keep
     // them from 0 to unity, which has a vector form of its own.
     const bool negatives = round % 5 == 4;
@@ -78,21 +83,23 @@ TEST(FixedPoint, ScaledSumsEqualTheSumOfScaledSources) {
     std::vector<std::vector<int32_t>> values(sourceCount, std::vector<int32_t>(count + 3));
     std::vector<int32_t> gains(sourceCount);
     std::vector<ScaledSource> sources(sourceCount);
+    std::vector<bool> mono(sourceCount, false);
     for (int k = 0; k < sourceCount; k++) {
+      mono[k] = monos && random.Next() % 2 == 0;
       for (int32_t& value : values[k]) {
         value = StressValue(random);
       }
       do {
         gains[k] = gainTable[random.Next() % (sizeof(gainTable) / sizeof(gainTable[0]))];
       } while ((!negatives && gains[k] < 0) || (upToUnity && (gains[k] < 0 || gains[k] > 0x8000)));
-      sources[k] = ScaledSource{values[k].data(), gains[k]};
+      sources[k] = ScaledSource{values[k].data(), gains[k], mono[k]};
     }
     std::vector<int32_t> out(count + 3, 0x5A5A5A5A);
     SumScaled(out.data(), sources.data(), sourceCount, count);
     std::vector<int32_t> plain(count + 3, 0x5A5A5A5A);
     SumScaledPlain(plain.data(), sources.data(), sourceCount, count);
     for (int i = 0; i < count; i++) {
-      ASSERT_EQ(out[i], ExpectedSum(values, gains, i))
+      ASSERT_EQ(out[i], ExpectedSum(values, gains, i, mono))
           << "round " << round << ", value " << i << " of " << count << ", " << sourceCount
           << " sources";
     }
@@ -124,6 +131,21 @@ TEST(FixedPoint, ScaledSumIntoItsFirstSource) {
     SumScaled(alone.data(), &scaled, 1, count);
     for (int i = 0; i < count; i++) {
       ASSERT_EQ(alone[i], Q15::Mul(copies[1][i], 0x4000)) << count << " values, " << i;
+    }
+    if (count % 2 != 0) {
+      continue;
+    }
+    // A mono source that is out itself: its frames fill the first half of out, which the sum
+    // then fills with both sides of every frame.
+    for (int32_t monoGain : {0x8000, 0x5000, 0x10000}) {
+      std::vector<int32_t> shared(copies[0].begin(), copies[0].end());
+      const std::vector<int32_t> frames(shared.begin(), shared.begin() + count / 2);
+      const ScaledSource both[] = {{shared.data(), monoGain, true}, {second.data(), 0x3000}};
+      SumScaled(shared.data(), both, 2, count);
+      for (int i = 0; i < count; i++) {
+        ASSERT_EQ(shared[i], Q15::Add(Q15::Mul(frames[i / 2], monoGain), Q15::Mul(second[i], 0x3000)))
+            << count << " values, mono gain " << monoGain << ", value " << i;
+      }
     }
   }
 }
