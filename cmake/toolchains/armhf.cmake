@@ -6,6 +6,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# GCC notes on 32-bit ARM that the passing of some arguments changed in GCC 7.1; it matters
+# only when linking with code built by an older GCC, which nothing here is.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
 # Headers and CMake package files are looked up in the target's multiarch folders and the
 # cross compiler's own; build tools (pkg-config, sh) are the host's.
