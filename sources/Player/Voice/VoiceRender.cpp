@@ -17,6 +17,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -239,7 +241,57 @@ void RenderRun(Run& run, int frames) {
 
 using RunFunction = void (*)(Run&, int);
 
+#if defined(__SSE2__) || defined(__ARM_NEON)
+
+bool IsLaneGain(int32_t gain) {
+  return gain >= 0 && gain <= 32767;
+}
+
+// Stereo frames of a run that one pass of RenderMonoLinearRun may take: its positions, taken
+// from the frame below the lowest of them, must stay below 2^31 (frame offsets below 2^16).
+int MonoLinearChunk(int32_t step, int frames) {
+  const int64_t magnitude = std::abs(static_cast<int64_t>(step));
+  const int64_t limit = magnitude == 0 ? frames : (int64_t{0x7FFF0000} / magnitude);
+  return static_cast<int>(std::min<int64_t>(frames, std::max<int64_t>(limit, 1)));
+}
+
+// The shift that a gain which is a power of two, 1 to 16384, amounts to: (x x 2^k) >> 15 is
+// x >> (15 - k) exactly. -1 for any other gain.
+int GainShift(int32_t gain) {
+  if (gain <= 0 || gain > 16384 || (gain & (gain - 1)) != 0) {
+    return -1;
+  }
+  return 15 - __builtin_ctz(static_cast<unsigned>(gain));
+}
+
+#endif
+
 #if defined(__SSE2__)
+
+// Four 32-bit lanes and the few operations that the run loop itself makes on them.
+using Lanes = __m128i;
+
+inline Lanes FourLanes(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return _mm_set_epi32(static_cast<int32_t>(d), static_cast<int32_t>(c), static_cast<int32_t>(b),
+                       static_cast<int32_t>(a));
+}
+
+inline Lanes SameLanes(uint32_t value) {
+  return _mm_set1_epi32(static_cast<int32_t>(value));
+}
+
+inline Lanes AddLanes(Lanes a, Lanes b) {
+  return _mm_add_epi32(a, b);
+}
+
+// On 16 bytes.
+inline void StoreLanes(int32_t* values, Lanes x) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(values), x);
+}
+
+inline Lanes LoadLanes(const int32_t* values) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+}
 
 // A Q15 gain from 0 to 32767 for MulGain4: g in the high half of each lane, for the signed
 // high halves of the values, and 2g in the low half, for their unsigned low halves.
@@ -251,10 +303,6 @@ struct LaneGain {
 inline LaneGain MakeLaneGain(int32_t gain) {
   return LaneGain{_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(gain) << 16)),
                   _mm_set1_epi32(2 * gain)};
-}
-
-bool IsLaneGain(int32_t gain) {
-  return gain >= 0 && gain <= 32767;
 }
 
 // x times a Q15 gain g from 0 to 32767 in four lanes, for any 32-bit x. With x = h x 2^16 + l,
@@ -290,14 +338,6 @@ inline __m128i SamplePair(const int16_t* frame) {
   return _mm_cvtsi32_si128(pair);
 }
 
-// Stereo frames of a run that one pass of RenderMonoLinearRun may take: its positions, taken
-// from the frame below the lowest of them, must stay below 2^31 (frame offsets below 2^16).
-int MonoLinearChunk(int32_t step, int frames) {
-  const int64_t magnitude = std::abs(static_cast<int64_t>(step));
-  const int64_t limit = magnitude == 0 ? frames : (int64_t{0x7FFF0000} / magnitude);
-  return static_cast<int>(std::min<int64_t>(frames, std::max<int64_t>(limit, 1)));
-}
-
 // The two output vectors of four frames, left and right, as two vectors of interleaved
 // frames.
 template <bool kSharedPan> inline void Interleave(__m128i left, __m128i right, __m128i& first,
@@ -309,15 +349,6 @@ template <bool kSharedPan> inline void Interleave(__m128i left, __m128i right, _
     first = _mm_unpacklo_epi32(left, right);
     second = _mm_unpackhi_epi32(left, right);
   }
-}
-
-// The shift that a gain which is a power of two, 1 to 16384, amounts to: (x x 2^k) >> 15 is
-// x >> (15 - k) exactly. -1 for any other gain.
-int GainShift(int32_t gain) {
-  if (gain <= 0 || gain > 16384 || (gain & (gain - 1)) != 0) {
-    return -1;
-  }
-  return 15 - __builtin_ctz(static_cast<unsigned>(gain));
 }
 
 // The parts of RenderMonoLinearRun, four frames side by side: the same integers as RenderRun.
@@ -405,6 +436,147 @@ template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
   }
 };
 
+#elif defined(__ARM_NEON)
+
+// Four 32-bit lanes and the few operations that the run loop itself makes on them.
+using Lanes = int32x4_t;
+
+inline Lanes FourLanes(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  const int32_t lanes[4] = {static_cast<int32_t>(a), static_cast<int32_t>(b),
+                            static_cast<int32_t>(c), static_cast<int32_t>(d)};
+  return vld1q_s32(lanes);
+}
+
+inline Lanes SameLanes(uint32_t value) {
+  return vdupq_n_s32(static_cast<int32_t>(value));
+}
+
+inline Lanes AddLanes(Lanes a, Lanes b) {
+  return vaddq_s32(a, b);
+}
+
+inline void StoreLanes(int32_t* values, Lanes x) {
+  vst1q_s32(values, x);
+}
+
+inline Lanes LoadLanes(const int32_t* values) {
+  return vld1q_s32(values);
+}
+
+// A Q15 gain from 0 to 32767 for MulGain4: g << 16 in each lane.
+using LaneGain = int32x4_t;
+
+inline LaneGain MakeLaneGain(int32_t gain) {
+  return vdupq_n_s32(static_cast<int32_t>(static_cast<uint32_t>(gain) << 16));
+}
+
+// x times a Q15 gain g from 0 to 32767 in four lanes, for any 32-bit x: the high half of the
+// doubled product of x and g << 16 is (x x g x 2^17) >> 32 = (x x g) >> 15 exactly, and it
+// never saturates (g << 16 is not -2^31).
+inline int32x4_t MulGain4(int32x4_t x, LaneGain gain) {
+  return vqdmulhq_s32(x, gain);
+}
+
+// Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
+void ScaleValues(int32_t* values, int count, int32_t gain) {
+  int i = 0;
+  if (IsLaneGain(gain)) {
+    const LaneGain lanes = MakeLaneGain(gain);
+    for (; i + 4 <= count; i += 4) {
+      vst1q_s32(values + i, MulGain4(vld1q_s32(values + i), lanes));
+    }
+  }
+  for (; i < count; i++) {
+    values[i] = Q15::Mul(values[i], gain);
+  }
+}
+
+// The parts of RenderMonoLinearRun, four frames side by side: the same integers as RenderRun.
+// Positions are kept in the lanes relative to the frame below the lowest one the run reaches,
+// times two, so that each lane holds the frame offset in its high half and twice the fraction
+// in its low half. The interpolation is x0 x 32768 + (x1 - x0) x fraction, as RenderRun takes
+// it, in 32 bits (no part of it passes 2^31); every gain is MulGain4, a volume that is a power
+// of two too.
+template <bool kShape, bool kVolumeShift> struct MonoLinearSource {
+  LaneGain drive;
+  int32x4_t crush;
+  LaneGain volume;
+
+  explicit MonoLinearSource(const SampleVoice::Gains& gains)
+      : drive(MakeLaneGain(gains.driveGain)),
+        crush(vdupq_n_s32(static_cast<int32_t>(gains.crushMask))),
+        volume(MakeLaneGain(gains.volumeGain)) {}
+
+  // The values of four frames up to the volume, from their relative positions.
+  inline int32x4_t Values(const int16_t* frames0, int32x4_t relative) const {
+    const uint32x4_t positions = vreinterpretq_u32_s32(relative);
+    const uint16x8_t halves = vreinterpretq_u16_u32(positions);
+    const int16_t* const f0 = frames0 + vgetq_lane_u16(halves, 1);
+    const int16_t* const f1 = frames0 + vgetq_lane_u16(halves, 3);
+    const int16_t* const f2 = frames0 + vgetq_lane_u16(halves, 5);
+    const int16_t* const f3 = frames0 + vgetq_lane_u16(halves, 7);
+    const int32_t firsts[4] = {f0[0], f1[0], f2[0], f3[0]};
+    const int32_t seconds[4] = {f0[1], f1[1], f2[1], f3[1]};
+    const int32x4_t x0 = vld1q_s32(firsts);
+    const int32x4_t x1 = vld1q_s32(seconds);
+    const int32x4_t fraction =
+        vreinterpretq_s32_u32(vshrq_n_u32(vandq_u32(positions, vdupq_n_u32(0xFFFF)), 1));
+    int32x4_t x = vmlaq_s32(vshlq_n_s32(x0, 15), vsubq_s32(x1, x0), fraction);
+    if (kShape) {
+      x = vandq_s32(MulGain4(x, drive), crush);
+    }
+    return MulGain4(x, volume);
+  }
+};
+
+// The rest of the frame after the filter: attenuation and pan, the line (two planes) and the
+// output, with the output gain when kScaled, mono when kMonoOut.
+template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
+  LaneGain attenuation;
+  LaneGain gainA;
+  LaneGain gainB;
+  LaneGain output;
+
+  MonoLinearSink(const SampleVoice::Gains& gains, int32_t outputGain)
+      : attenuation(MakeLaneGain(gains.attenuationGain)), gainA(MakeLaneGain(gains.gainA)),
+        gainB(MakeLaneGain(gains.gainB)), output(MakeLaneGain(outputGain)) {}
+
+  // Writes four frames; line points at the left plane, out at the output; both move on.
+  inline void Write(int32x4_t x, int32x4_t*& line, int32x4_t*& out) const {
+    x = MulGain4(x, attenuation);
+    const int32x4_t left = MulGain4(x, gainA);
+    const int32x4_t right = kSharedPan ? left : MulGain4(x, gainB);
+    int32_t* const planes = reinterpret_cast<int32_t*>(line);
+    vst1q_s32(planes, left);
+    vst1q_s32(planes + kLineFrames, right);
+    line += 1;
+    int32_t* const to = reinterpret_cast<int32_t*>(out);
+    if (kMonoOut) {
+      vst1q_s32(to, kScaled ? MulGain4(left, output) : left);
+      out += 1;
+      return;
+    }
+    int32x4x2_t frames;
+    frames.val[0] = kScaled ? MulGain4(left, output) : left;
+    frames.val[1] = kSharedPan ? frames.val[0] : (kScaled ? MulGain4(right, output) : right);
+    vst2q_s32(to, frames);
+    out += 2;
+  }
+};
+
+#else
+
+// Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
+void ScaleValues(int32_t* values, int count, int32_t gain) {
+  for (int i = 0; i < count; i++) {
+    values[i] = Q15::Mul(values[i], gain);
+  }
+}
+
+#endif
+
+#if defined(__SSE2__) || defined(__ARM_NEON)
+
 // values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
 // no blend the high history is 0 after the first value (it is the negated direct part, which
 // is 0), so from the second value on the output is the low history plus the new band.
@@ -467,18 +639,16 @@ void RenderMonoLinearRun(Run& run, int frames) {
       // Positions relative to frame `base`, times two: below 2^32.
       const uint32_t p = static_cast<uint32_t>(run.position - base * 32768) * 2;
       const uint32_t s = static_cast<uint32_t>(run.step) * 2;
-      __m128i relative =
-          _mm_set_epi32(static_cast<int32_t>(p + 3 * s), static_cast<int32_t>(p + 2 * s),
-                        static_cast<int32_t>(p + s), static_cast<int32_t>(p));
-      const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * s));
-      __m128i* out = reinterpret_cast<__m128i*>(run.out);
-      __m128i* line = reinterpret_cast<__m128i*>(run.line + run.write);
+      Lanes relative = FourLanes(p, p + s, p + 2 * s, p + 3 * s);
+      const Lanes advance = SameLanes(4 * s);
+      Lanes* out = reinterpret_cast<Lanes*>(run.out);
+      Lanes* line = reinterpret_cast<Lanes*>(run.line + run.write);
       if (kFilter == kFilterOff) {
-        __m128i* const lineEnd = line + blocks;
+        Lanes* const lineEnd = line + blocks;
 #pragma GCC unroll 2
         while (line != lineEnd) {
-          const __m128i x = source.Values(frames0, relative);
-          relative = _mm_add_epi32(relative, advance);
+          const Lanes x = source.Values(frames0, relative);
+          relative = AddLanes(relative, advance);
           sink.Write(x, line, out);
         }
       } else {
@@ -489,13 +659,12 @@ void RenderMonoLinearRun(Run& run, int frames) {
         while (left > 0) {
           const int take = std::min(left, kFilterBlocks);
           for (int b = 0; b < take; b++) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(values) + b,
-                            source.Values(frames0, relative));
-            relative = _mm_add_epi32(relative, advance);
+            StoreLanes(values + 4 * b, source.Values(frames0, relative));
+            relative = AddLanes(relative, advance);
           }
           FilterValues<kFilter>(values, 4 * take, h, c);
           for (int b = 0; b < take; b++) {
-            sink.Write(_mm_load_si128(reinterpret_cast<const __m128i*>(values) + b), line, out);
+            sink.Write(LoadLanes(values + 4 * b), line, out);
           }
           left -= take;
         }
@@ -531,18 +700,9 @@ void RenderMonoLinearRun(Run& run, int frames) {
   }
 }
 
-#else
-
-// Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
-void ScaleValues(int32_t* values, int count, int32_t gain) {
-  for (int i = 0; i < count; i++) {
-    values[i] = Q15::Mul(values[i], gain);
-  }
-}
-
 #endif
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__ARM_NEON)
 
 // Whether a run fits RenderMonoLinearRun.
 bool FitsMonoLinearRun(int channels, bool linear, bool feedback, bool shape,
@@ -601,7 +761,7 @@ RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape
                 : PickFeedback<kChannels, false>(feedback, filter, shape, sharedPan);
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__ARM_NEON)
 template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kMonoOut>
 RunFunction PickMonoLinearVolume(int32_t volumeGain) {
   if (GainShift(volumeGain) >= 0) {
@@ -657,7 +817,7 @@ RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool s
                     bool& finalForm) {
   const bool sharedPan = gains.gainA == gains.gainB;
   finalForm = false;
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__ARM_NEON)
   if (FitsMonoLinearRun(channels, linear, feedback, shape, gains, outputGain, scaled)) {
     finalForm = true;
     return PickMonoLinear(filter, shape, sharedPan, scaled, mono, gains.volumeGain);
