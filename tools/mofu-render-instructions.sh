@@ -7,7 +7,8 @@
 # loading.
 #   tools/mofu-render-instructions.sh ARCH PROJECT_FOLDER [SHORT_TICKS] [LONG_TICKS]
 # ARCH is amd64 (the tree in build, run under qemu-x86_64) or armhf, arm64, mipsel (the tree
-# that ./run cross ARCH builds in build-ARCH).
+# that ./run cross ARCH builds in build-ARCH); MOFU_RENDER names another build of mofu-render
+# for that architecture.
 set -euo pipefail
 arch=${1:?usage: $0 ARCH PROJECT_FOLDER [SHORT_TICKS] [LONG_TICKS]}
 project=${2:?usage: $0 ARCH PROJECT_FOLDER [SHORT_TICKS] [LONG_TICKS]}
@@ -21,7 +22,7 @@ case "$arch" in
   mipsel) qemu=qemu-mipsel-static tree=build-mipsel ;;
   *) echo "unknown architecture $arch (amd64, armhf, arm64, mipsel)" >&2; exit 2 ;;
 esac
-render=$top/$tree/tools/mofu-render/mofu-render
+render=${MOFU_RENDER:-$top/$tree/tools/mofu-render/mofu-render}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkfifo "$work/log"

@@ -9,6 +9,11 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 # GCC notes on 32-bit ARM that the passing of some arguments changed in GCC 7.1; it matters
 # only when linking with code built by an older GCC, which nothing here is.
 set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
+# Debian's armhf baseline has no NEON; -DVELMORA_NEON=ON builds for processors that have it
+# (Cortex-A8 and later), with the NEON forms of the mixing and voice loops.
+if(VELMORA_NEON)
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -mfpu=neon")
+endif()
 
 # Headers and CMake package files are looked up in the target's multiarch folders and the
 # cross compiler's own; build tools (pkg-config, sh) are the host's.
