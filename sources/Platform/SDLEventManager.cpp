@@ -309,13 +309,19 @@ void SDLEventManager::TakeSignal() {
   }
   signal_ = 0;
   Trace::Log("EVENT", "Signal %d: ending", signal);
+  End();
+}
+
+void SDLEventManager::End() {
   if (windowImp_ != nullptr && windowImp_->GetWindow() != nullptr) {
     WindowEvent event;
     event.type = WINDOW_TERMINATE;
     windowImp_->GetWindow()->DispatchEvent(event);
   }
-  // The window has kept what was not saved; the loop ends in any case.
-  PostQuitMessage();
+  // The window has kept what was not saved and asked for the end; the loop ends in any case.
+  if (!quitRequested_) {
+    PostQuitMessage();
+  }
 }
 
 void SDLEventManager::MainLoop() {
@@ -399,10 +405,8 @@ void SDLEventManager::RunScript() {
       scriptEnded = true;
       endTime = now;
       Trace::Log("SCRIPT", "End of script");
-      SDL_Event close;
-      SDL_zero(close);
-      close.type = SDL_QUIT;
-      Push(close);
+      End();
+      break;
     }
     if (now - endTime > kScriptQuitGrace) {
       Trace::Error("Script ended and the program did not quit; quitting");
@@ -505,5 +509,9 @@ void SDLEventManager::RunScriptStep() {
     Push(close);
     break;
   }
+  case TestScript::END:
+    Trace::Log("SCRIPT", "end");
+    End();
+    break;
   }
 }

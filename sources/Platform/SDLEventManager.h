@@ -93,6 +93,8 @@ private:
   bool WaitEvent(SDL_Event& event, int timeout);
   // A signal was recorded: the window is told to end, or the loop ends without one.
   void TakeSignal();
+  // The window is told to end (it keeps unsaved changes), then the loop ends.
+  void End();
   static void OnSignal(int signal);
   void RunScript();
   void RunScriptStep();

@@ -77,10 +77,10 @@ bool TestScript::Parse(const std::string& text, std::string& error) {
         return false;
       }
       step.milliseconds = milliseconds;
-    } else if (action == "quit") {
-      step.action = QUIT;
+    } else if (action == "quit" || action == "end") {
+      step.action = action == "quit" ? QUIT : END;
       if (!argument.empty()) {
-        error = where + "quit takes no argument";
+        error = where + action + " takes no argument";
         return false;
       }
     } else {

@@ -16,8 +16,10 @@
 // controller source path ("key:0:space", "but:0:3"); "capture" with a file name without
 // extension, writing name.txt (the text grid) and name.png (the picture); "stall" with a
 // number of milliseconds stops the program for that long, as a loaded machine would, while
-// the script's clock stays where it is; "quit" closes the window as the user would. The end
-// of the script closes the window too. '#' starts a comment.
+// the script's clock stays where it is; "quit" closes the window as the user would (which
+// asks first when there are unsaved changes); "end" ends the program as SIGTERM does (unsaved
+// changes go to the recovery file, nothing is asked). The end of the script ends the program
+// that way too. '#' starts a comment.
 //
 // The times are those of the session's own clock: it moves only from step to step, and the
 // key repeats, blinks and timeouts of the program read it, so the screens a script captures
@@ -30,7 +32,7 @@
 
 class TestScript {
 public:
-  enum Action { PRESS, RELEASE, CAPTURE, STALL, QUIT };
+  enum Action { PRESS, RELEASE, CAPTURE, STALL, QUIT, END };
 
   struct Step {
     int32_t time;

@@ -120,6 +120,21 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
     HandButtons(held_, false);
     break;
   case WINDOW_QUIT:
+    // Closing the window asks first when that would lose changes.
+    if (journal_ && journal_->HasUnsavedChanges() && currentView_ != nullView_.get()) {
+      currentView_->DoModal(
+          std::make_unique<MessageBox>(*currentView_, "Quit and lose unsaved changes ?",
+                                       MBBF_YES | MBBF_NO),
+          [this](View&, ModalView& box) {
+            if (box.GetReturnCode() == MBL_YES) {
+              quitRequested_ = true;
+            }
+          });
+      RequestRedraw();
+    } else {
+      quitRequested_ = true;
+    }
+    break;
   case WINDOW_TERMINATE:
     quitRequested_ = true;
     break;
@@ -129,9 +144,9 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
   mixer->Unlock();
 
   if (quitRequested_) {
-    // Only the project view's Exit, which has asked, ends cleanly; a window closed or a
-    // program told to end keeps what was not saved.
-    Quit(event.type != WINDOW_QUIT && event.type != WINDOW_TERMINATE);
+    // Only a program told to end keeps what was not saved; Exit and a closed window have
+    // asked (or had nothing to ask about).
+    Quit(event.type != WINDOW_TERMINATE);
     return;
   }
   if (!restorePath_.empty()) {

@@ -22,8 +22,9 @@
 // recovery file. A project whose recovery file is newer than its save file asks "Recover
 // unsaved changes?": Yes opens the project from the recovery file (a damaged one is refused
 // with a message and the save file is used), No keeps the file aside in the history. A
-// clean close removes the file; closing the window or being told to end keeps the unsaved
-// changes there for the next start.
+// clean close removes the file; being told to end (WINDOW_TERMINATE: SIGTERM, SIGHUP) keeps
+// the unsaved changes there for the next start. Closing the window asks "Quit and lose
+// unsaved changes ?" when there are any.
 //
 // Main thread: key events, key repeats and the player's notices (through a PlayerNoticeRelay)
 // arrive from the event loop; a button's handling runs under the mixing lock, drawing under

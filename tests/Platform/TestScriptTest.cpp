@@ -13,11 +13,14 @@ TEST(TestScript, StepsWithAbsoluteAndRelativeTimes) {
                            "500 press key:0:space\n"
                            "+0 capture out/screen\n"
                            "+10 stall 700\n"
-                           "+20 quit\n",
+                           "+20 quit\n"
+                           "+5 end\n",
                            error))
       << error;
   const std::vector<TestScript::Step>& steps = script.GetSteps();
-  ASSERT_EQ(steps.size(), 6u);
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[6].action, TestScript::END);
+  EXPECT_EQ(steps[6].time, 535);
   EXPECT_EQ(steps[0].time, 0);
   EXPECT_EQ(steps[0].action, TestScript::PRESS);
   EXPECT_EQ(steps[0].argument, "A");
@@ -48,6 +51,7 @@ TEST(TestScript, ErrorsNameTheLine) {
       {"0 jump A\n", "line 1: unknown action \"jump\""},
       {"0 capture\n", "line 1: capture needs a file name"},
       {"0 quit now\n", "line 1: quit takes no argument"},
+      {"0 end now\n", "line 1: end takes no argument"},
       {"0 press A B\n", "line 1: unexpected \"B\""},
       {"+ press A\n", "line 1: bad time \"+\""},
       {"9999999999 press A\n", "line 1: bad time \"9999999999\""},

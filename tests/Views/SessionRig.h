@@ -98,17 +98,23 @@ public:
     wait_ += milliseconds;
     return *this;
   }
+  // The window closed, as the user closes it.
+  SessionRig& Quit() {
+    script_ += Next(100) + " quit\n";
+    return *this;
+  }
   SessionRig& Capture(const std::string& name) {
     script_ += Next(100) + " capture " + name + "\n";
     return *this;
   }
 
-  // Runs the program in the folder with the script (ending in a quit), ROOTFOLDER set to the
+  // Runs the program in the folder with the script (ending with "end", as a program told to end:
+  // unsaved changes go to the recovery file without a question), ROOTFOLDER set to the
   // root and any further configuration keys ("RENDER=FILERT"); answers the exit status. The
   // environment chooses the drivers.
   int Run(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
           const std::string& keys = "") {
-    std::ofstream(folder_ + "/session.script") << script_ << "+100 quit\n";
+    std::ofstream(folder_ + "/session.script") << script_ << "+100 end\n";
     std::string command = "cd '" + folder_ + "' && " + environment + " " + MOFU_BINARY +
                           " SCRIPT=session.script ROOTFOLDER='" + root_ + "' " + keys +
                           " >output.txt 2>&1";
@@ -116,7 +122,7 @@ public:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Starts the program as Run does, without the closing quit, and answers its process id
+  // Starts the program as Run does, without the closing "end", and answers its process id
   // (0 when it could not be started); the caller ends it.
   pid_t Start(const std::string& environment = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy") {
     std::ofstream(folder_ + "/session.script") << script_;

@@ -316,3 +316,37 @@ TEST(RestoreSaveSession, AnEarlierSaveIsChosenByItsDateAndOpenedLeavingTheHistor
   EXPECT_EQ(session.List("mofu_Edit/history"), history);
   EXPECT_TRUE(Exists(folder + "/history/" + name));
 }
+
+// Closing the window with unsaved changes asks: No keeps the program going (and the end of
+// the session, as a program told to end, keeps the change in the recovery file); Yes quits
+// and the recovery file goes with the changes.
+TEST(RecoverySession, ClosingTheWindowWithUnsavedChangesAsksFirst) {
+  struct Case {
+    const char* name;
+    bool yes;
+  };
+  for (const Case& c : {Case{"No", false}, Case{"Yes", true}}) {
+    SCOPED_TRACE(c.name);
+    SessionRig session;
+    session.SetGap(30);
+    edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
+      song.Cell(1, 0, 0x22);
+    });
+    const std::string folder = session.Root() + "/mofu_Edit";
+    edit::Keys(session, "DOWN A A");
+    session.Quit().Capture("asked");
+    edit::Keys(session, c.yes ? "LEFT A" : "A");
+    session.Capture("answered");
+    ASSERT_EQ(session.Run(), 0) << session.Read("output.txt");
+    EXPECT_NE(session.Read("asked.txt").find("Quit and lose unsaved changes ?"), std::string::npos)
+        << session.Read("asked.txt");
+    if (c.yes) {
+      EXPECT_EQ(session.Read("answered.txt"), "");
+      EXPECT_FALSE(Exists(folder + "/mofusav-recovery.dat"));
+    } else {
+      EXPECT_EQ(edit::Text(session, "answered", X(0), Y(0), 2), "00")
+          << session.Read("answered.txt");
+      EXPECT_TRUE(Exists(folder + "/mofusav-recovery.dat"));
+    }
+  }
+}
