@@ -350,3 +350,47 @@ TEST(RecoverySession, ClosingTheWindowWithUnsavedChangesAsksFirst) {
     }
   }
 }
+
+// SIGTERM keeps the latest change too: the first change of the session is written at once,
+// the next one only when the program is told to end.
+TEST(RecoverySession, SigtermWritesTheLatestChangesAndEndsTheProgram) {
+  SessionRig session;
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
+    song.Cell(1, 0, 0x22);
+  });
+  const std::string folder = session.Root() + "/mofu_Edit";
+  // A puts chain 00 (written at once); A+RIGHT changes it again (not written for 30 s).
+  edit::Keys(session, "DOWN A A");
+  session.Wait(500);
+  edit::Keys(session, "A+RIGHT");
+  session.Wait(20000).Capture("never");
+  const pid_t pid = session.Start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(Appears(folder + "/mofusav-recovery.dat")) << session.Read("mofu.log");
+  // The second change has been made once the log shows its key released.
+  for (int i = 0; i < 250 && session.Log().find("release RIGHT") == std::string::npos; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  bool ended = false;
+  for (int i = 0; i < 250 && !ended; i++) {
+    ended = kill(pid, 0) != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+  }
+  ASSERT_TRUE(ended) << session.Read("mofu.log");
+  // The song grid is the file's first block: cell 0 no longer holds the 00 of the first
+  // write, and row 1 keeps its 22.
+  const std::string recovery = session.Read("root/mofu_Edit/mofusav-recovery.dat");
+  const size_t grid = recovery.find("<DATA>");
+  ASSERT_NE(grid, std::string::npos) << recovery.substr(0, 600);
+  const std::string cells = recovery.substr(grid + 6, 18);
+  EXPECT_EQ(cells.substr(2), "FFFFFFFFFFFFFF22") << cells;
+  EXPECT_NE(cells.substr(0, 2), "00") << cells;
+  EXPECT_NE(cells.substr(0, 2), "FF") << cells;
+  EXPECT_NE(session.Log().find("Signal 15: ending"), std::string::npos);
+}
