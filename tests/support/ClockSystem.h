@@ -9,7 +9,7 @@
 class ClockSystem : public System {
 public:
   int32_t GetClock() override { return now; }
-  int32_t GetBatteryLevel() override { return -1; }
+  int32_t GetBatteryLevel() override { return battery; }
   void* Malloc(size_t size) override { return std::malloc(size); }
   void Free(void* pointer) override { std::free(pointer); }
   void Memset(void* pointer, int value, size_t size) override { std::memset(pointer, value, size); }
@@ -19,5 +19,7 @@ public:
   void PostQuitMessage() override { quitPosted++; }
 
   int32_t now = 0;
+  // Percent; -1 when no level is known.
+  int32_t battery = -1;
   int quitPosted = 0;
 };
