@@ -24,6 +24,7 @@
 #include "Views/PlayerNoticeRelay.h"
 #include "Views/ProjectView.h"
 #include "Views/RecoveryKeeper.h"
+#include "System/Timer/Timer.h"
 #include "Views/SelectProjectDialog.h"
 #include "Views/SongView.h"
 #include "Views/TableView.h"
@@ -66,6 +67,14 @@ AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
 
   playerNotices_ = std::make_unique<PlayerNoticeRelay>(*Player::GetInstance());
   playerNotices_->AddObserver(*this);
+  if (TimerService* timers = TimerService::GetInstance()) {
+    recoveryTimer_.reset(timers->CreateTimer());
+    if (recoveryTimer_) {
+      recoveryTimer_->AddObserver(recoveryTick_);
+      recoveryTimer_->SetPeriod(1000.0f);
+      recoveryTimer_->Start();
+    }
+  }
 
   nullView_ = std::make_unique<NullView>(*this);
   currentView_ = nullView_.get();
@@ -83,6 +92,10 @@ AppWindow::AppWindow(I_GUIWindowImp* imp) : GUIWindow(imp) {
 }
 
 AppWindow::~AppWindow() {
+  if (recoveryTimer_) {
+    recoveryTimer_->Stop();
+    recoveryTimer_->RemoveObserver(recoveryTick_);
+  }
   if (project_) {
     // Whatever was not saved stays in the recovery file.
     CloseProject(false, false);
@@ -182,6 +195,12 @@ void AppWindow::ProcessEvent(WindowEvent& event) {
   }
   if (recovery_) {
     recovery_->Check();
+  }
+}
+
+void AppWindow::RecoveryTick::OnPostedEvent(int32_t) {
+  if (window_.recovery_) {
+    window_.recovery_->Check();
   }
 }
 

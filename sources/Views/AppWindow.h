@@ -39,12 +39,14 @@
 #include "UI/Palette.h"
 #include "UI/TextGrid.h"
 #include "UI/ViewTypes.h"
+#include "System/Process/EventPoster.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class I_Timer;
 class ModalView;
 class ProjectJournal;
 class RecoveryKeeper;
@@ -155,6 +157,22 @@ private:
   std::unique_ptr<ViewContext> viewContext_;
   std::unique_ptr<ProjectJournal> journal_;
   std::unique_ptr<RecoveryKeeper> recovery_;
+  // Once a second, the recovery keeper's check on the main thread. The timer and the target
+  // of the events it posts live as long as the window, so an event posted just before a
+  // project closes finds them still there.
+  class RecoveryTick : public I_Observer, public I_PostedEventTarget {
+  public:
+    explicit RecoveryTick(AppWindow& window) : window_(window) {}
+    // The timer (timer thread): posted to the main loop; without an event poster (tests)
+    // nothing happens.
+    void Update(Observable&, void*) override { EventPoster::PostToMainThread(*this, 0); }
+    void OnPostedEvent(int32_t) override;
+
+  private:
+    AppWindow& window_;
+  };
+  RecoveryTick recoveryTick_{*this};
+  std::unique_ptr<I_Timer> recoveryTimer_;
   bool recoverRequested_ = false;
   // The save of the history that the project view asked to open.
   std::string restorePath_;

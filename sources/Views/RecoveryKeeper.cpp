@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float kTimerPeriod = 1000.0f;
-
 // The timers' clock: a scripted session's own, so that its periods follow the script.
 int32_t Now() { return TimerService::Clock(); }
 
@@ -19,26 +17,7 @@ RecoveryKeeper::RecoveryKeeper(ProjectJournal& journal, bool recovered) : journa
   written_ = recovered;
   writtenRevision_ = journal_.GetRevision();
   lastWrite_ = Now();
-  if (TimerService* service = TimerService::GetInstance()) {
-    timer_.reset(service->CreateTimer());
-    if (timer_) {
-      timer_->AddObserver(*this);
-      timer_->SetPeriod(kTimerPeriod);
-      timer_->Start();
-    }
-  }
 }
-
-RecoveryKeeper::~RecoveryKeeper() {
-  if (timer_) {
-    timer_->Stop();
-    timer_->RemoveObserver(*this);
-  }
-}
-
-void RecoveryKeeper::Update(Observable&, void*) { EventPoster::PostToMainThread(*this, 0); }
-
-void RecoveryKeeper::OnPostedEvent(int32_t) { Check(); }
 
 void RecoveryKeeper::Check() {
   if (!journal_.HasUnsavedChanges()) {

@@ -2,34 +2,26 @@
 // project as it is goes to "mofusav-recovery.dat" (ProjectFiles) at most every 30 seconds,
 // at once when the battery is low (5 % or less, as the system object reads it) and when the
 // program is told to end (SIGTERM, SIGHUP); once the project is back to what was saved, the
-// file goes. The window checks after every key event, and a timer once a second.
+// file goes. The window checks after every key event, and once a second on its timer.
 //
 // Writing never holds the mixing lock: the save file is built on the main thread, where
 // every edit happens, from values the render thread only ever writes as whole words, so the
 // audio goes on while the file is written.
 //
-// Main thread; the timer's notifications arrive on the timer thread and are posted to the
-// main loop (without an event poster, as in tests, they are ignored and Check is called by
-// hand).
+// Main thread.
 #pragma once
 
-#include "Foundation/Observable.h"
-#include "System/Process/EventPoster.h"
-
 #include <cstdint>
-#include <memory>
 
-class I_Timer;
 class ProjectJournal;
 
-class RecoveryKeeper : public I_Observer, public I_PostedEventTarget {
+class RecoveryKeeper {
 public:
   static constexpr int32_t kPeriod = 30000; // milliseconds
   static constexpr int kLowBattery = 5;     // percent
 
   // recovered: the project was restored from the recovery file, which already holds it.
   RecoveryKeeper(ProjectJournal& journal, bool recovered);
-  ~RecoveryKeeper() override;
   RecoveryKeeper(const RecoveryKeeper&) = delete;
   RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
@@ -42,17 +34,12 @@ public:
   // A clean close or save: the file goes.
   void Discard();
 
-  // The timer (timer thread).
-  void Update(Observable& subject, void* data) override;
-  void OnPostedEvent(int32_t code) override;
-
   int GetWriteCount() const { return writes_; }
 
 private:
   void Write();
 
   ProjectJournal& journal_;
-  std::unique_ptr<I_Timer> timer_;
   // The recovery file exists and holds the project at this revision.
   bool written_ = false;
   uint64_t writtenRevision_ = 0;
