@@ -217,6 +217,31 @@ std::vector<PathCase> Cases() {
        },
        64,
        {}},
+      {"stereo downsampled with filter, feedback, drive and crush",
+       [=](VoiceRig& r) {
+         r.SetSample(stereo, 2);
+         r.note.loopMode = kLoopLoop;
+         r.note.start = 37;
+         r.note.loopStart = 500;
+         r.note.downsample = 3;
+         r.note.filterCut = 0x70;
+         r.note.filterRes = 0x90;
+         r.note.feedbackMix = 0x70;
+         r.note.feedbackTune = 0x20;
+         r.note.crush = 7;
+         r.note.crushDrive = 0xB0;
+         r.render.filterType = 0x40;
+       },
+       61, slides},
+      {"mono downsampled backwards from start, below it",
+       [=](VoiceRig& r) {
+         r.SetSample(square, 1);
+         r.note.start = 2995;
+         r.note.loopEnd = 3;
+         r.note.downsample = 8;
+       },
+       69,
+       {}},
       {"backwards from start to end",
        [=](VoiceRig& r) {
          r.SetSample(noise, 1);

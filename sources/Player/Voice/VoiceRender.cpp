@@ -124,6 +124,7 @@ struct Run {
   FilterCoefficients coefficients;
   SampleVoice::Gains gains;
   int32_t outputGain; // Q15, applied to what goes to out (not to the line) when scaled
+  int64_t startFrame; // origin of downsampling
 };
 
 // Keeps the two stores of a frame two plain stores: merged, they would take a detour through
@@ -162,7 +163,8 @@ void CopyToLine(int32_t* line, const int32_t* source, int frames, int32_t& write
   read = static_cast<int32_t>((read + frames) % kLineFrames);
 }
 
-template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan>
+template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kSharedPan,
+          bool kDownsample = false>
 void RenderRun(Run& run, int frames) {
   const int16_t* const samples = run.samples;
   int64_t position = run.position;
@@ -182,11 +184,17 @@ void RenderRun(Run& run, int frames) {
   const int64_t attenuationGain = run.gains.attenuationGain;
   const int64_t gainA = run.gains.gainA;
   const int64_t gainB = run.gains.gainB;
+  const int64_t startFrame = run.startFrame;
+  const int64_t downsampleMask = static_cast<int32_t>(run.gains.downsampleMask);
 
   int32_t* const end = out + 2 * frames;
 #pragma GCC unroll 2
   while (out != end) {
-    const int16_t* frame = samples + (position >> 15) * kChannels;
+    int64_t whole = position >> 15;
+    if (kDownsample) {
+      whole = startFrame + ((whole - startFrame) & downsampleMask);
+    }
+    const int16_t* frame = samples + whole * kChannels;
     const int64_t fraction = position & 0x7FFF;
     int64_t value[kChannels];
     for (int k = 0; k < kChannels; k++) {
@@ -377,11 +385,13 @@ template <bool kShape, bool kVolumeShift> struct MonoLinearSource {
                            SamplePair(frames0 + _mm_extract_epi16(relative, 3))),
         _mm_unpacklo_epi32(SamplePair(frames0 + _mm_extract_epi16(relative, 5)),
                            SamplePair(frames0 + _mm_extract_epi16(relative, 7))));
-    const __m128i twice = _mm_and_si128(relative, _mm_set1_epi32(0xFFFF));
-    // (fraction | 0x8000) - (fraction << 16).
+    // The fraction in both halves of each lane, then fraction - 32768 in the low half and
+    // -fraction (~fraction + 1) in the high half, as 16-bit numbers.
+    const __m128i twice = _mm_shufflehi_epi16(_mm_shufflelo_epi16(relative, _MM_SHUFFLE(2, 2, 0, 0)),
+                                              _MM_SHUFFLE(2, 2, 0, 0));
     const __m128i weights =
-        _mm_sub_epi32(_mm_or_si128(_mm_srli_epi32(twice, 1), _mm_set1_epi32(0x8000)),
-                      _mm_slli_epi32(twice, 15));
+        _mm_add_epi16(_mm_xor_si128(_mm_srli_epi16(twice, 1), _mm_set1_epi32(-0x8000)),
+                      _mm_set1_epi32(0x10000));
     const __m128i negated = _mm_madd_epi16(pairs, weights);
     if (kVolumeShift && !kShape) {
       // (-y) >> n is ~((y - 1) >> n): the negation and the volume in one.
@@ -410,15 +420,22 @@ template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
 
   // Writes four frames; line points at the left plane, out at the output; both move on.
   inline void Write(__m128i x, __m128i*& line, __m128i*& out) const {
+    int32_t* const left = reinterpret_cast<int32_t*>(line);
+    WriteTo(x, left, left + kLineFrames, reinterpret_cast<int32_t*>(out));
+    line += 1;
+    out += kMonoOut ? 1 : 2;
+  }
+
+  // The same with the two sides of the line and the output anywhere.
+  inline void WriteTo(__m128i x, int32_t* lineLeft, int32_t* lineRight, int32_t* to) const {
     x = MulGain4(x, attenuation);
     const __m128i left = MulGain4(x, gainA);
     const __m128i right = kSharedPan ? left : MulGain4(x, gainB);
-    _mm_storeu_si128(line, left);
-    _mm_storeu_si128(line + kLineFrames / 4, right);
-    line += 1;
+    __m128i* const out = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lineLeft), left);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lineRight), right);
     if (kMonoOut) {
       _mm_storeu_si128(out, kScaled ? MulGain4(left, output) : left);
-      out += 1;
       return;
     }
     __m128i first;
@@ -432,7 +449,6 @@ template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
     }
     _mm_storeu_si128(out, first);
     _mm_storeu_si128(out + 1, second);
-    out += 2;
   }
 };
 
@@ -543,24 +559,27 @@ template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
 
   // Writes four frames; line points at the left plane, out at the output; both move on.
   inline void Write(int32x4_t x, int32x4_t*& line, int32x4_t*& out) const {
+    int32_t* const planes = reinterpret_cast<int32_t*>(line);
+    WriteTo(x, planes, planes + kLineFrames, reinterpret_cast<int32_t*>(out));
+    line += 1;
+    out += kMonoOut ? 1 : 2;
+  }
+
+  // The same with the two sides of the line and the output anywhere.
+  inline void WriteTo(int32x4_t x, int32_t* lineLeft, int32_t* lineRight, int32_t* to) const {
     x = MulGain4(x, attenuation);
     const int32x4_t left = MulGain4(x, gainA);
     const int32x4_t right = kSharedPan ? left : MulGain4(x, gainB);
-    int32_t* const planes = reinterpret_cast<int32_t*>(line);
-    vst1q_s32(planes, left);
-    vst1q_s32(planes + kLineFrames, right);
-    line += 1;
-    int32_t* const to = reinterpret_cast<int32_t*>(out);
+    vst1q_s32(lineLeft, left);
+    vst1q_s32(lineRight, right);
     if (kMonoOut) {
       vst1q_s32(to, kScaled ? MulGain4(left, output) : left);
-      out += 1;
       return;
     }
     int32x4x2_t frames;
     frames.val[0] = kScaled ? MulGain4(left, output) : left;
     frames.val[1] = kSharedPan ? frames.val[0] : (kScaled ? MulGain4(right, output) : right);
     vst2q_s32(to, frames);
-    out += 2;
   }
 };
 
@@ -619,8 +638,9 @@ constexpr int kFilterBlocks = 16;
 
 // The mono, linearly interpolated run without feedback, four frames side by side. With a
 // filter, the values of up to kFilterBlocks blocks are made first, then filtered one by one
-// (Filter, as RenderRun does), then finished. Four frames that would cross the end of the
-// feedback line, and frames beyond a multiple of four, go through RenderRun.
+// (Filter, as RenderRun does), then finished. The frames before the end of the feedback line
+// and beyond a multiple of four go through one more block, whose lanes past them repeat the
+// last position.
 template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kVolumeShift,
           bool kMonoOut>
 void RenderMonoLinearRun(Run& run, int frames) {
@@ -679,22 +699,39 @@ void RenderMonoLinearRun(Run& run, int frames) {
       run.read = static_cast<int32_t>((run.read + 4 * blocks) % kLineFrames);
       remaining -= 4 * blocks;
     }
-    // The frames up to the end of the line, or fewer than four.
-    const int rest = std::min(remaining, blocks == 0 ? std::min(chunk, 4) : 0);
+    // The frames up to the end of the line, or fewer than four: one block of four whose lanes
+    // past the last of them repeat its position, kept aside and copied.
+    const int rest = std::min(remaining, blocks == 0 ? std::min({chunk, 4, toLineEnd}) : 0);
     if (rest > 0) {
-      int32_t stereo[8];
-      int32_t* const to = run.out;
-      run.out = stereo;
-      RenderRun<1, true, false, kFilter, kShape, kSharedPan>(run, rest);
-      for (int j = 0; j < rest; j++) {
-        if (kMonoOut) {
-          to[j] = kScaled ? Q15::Mul(stereo[2 * j], run.outputGain) : stereo[2 * j];
-        } else {
-          to[2 * j] = kScaled ? Q15::Mul(stereo[2 * j], run.outputGain) : stereo[2 * j];
-          to[2 * j + 1] = kScaled ? Q15::Mul(stereo[2 * j + 1], run.outputGain) : stereo[2 * j + 1];
-        }
+      const int64_t last = run.position + step * (rest - 1);
+      const int64_t base = std::min(run.position, last) >> 15;
+      uint32_t lanes[4];
+      for (int j = 0; j < 4; j++) {
+        lanes[j] =
+            static_cast<uint32_t>(run.position + step * std::min(j, rest - 1) - base * 32768) * 2;
       }
-      run.out = to + (kMonoOut ? rest : 2 * rest);
+      alignas(16) int32_t values[4];
+      StoreLanes(values, source.Values(run.samples + base,
+                                       FourLanes(lanes[0], lanes[1], lanes[2], lanes[3])));
+      if (kFilter != kFilterOff) {
+        FilterValues<kFilter>(values, rest, run.history[0], run.coefficients);
+      }
+      int32_t kept[16];
+      sink.WriteTo(LoadLanes(values), kept, kept + 4, kept + 8);
+      for (int j = 0; j < rest; j++) {
+        run.line[run.write + j] = kept[j];
+        run.line[kLineFrames + run.write + j] = kept[4 + j];
+      }
+      for (int j = 0; j < (kMonoOut ? 1 : 2) * rest; j++) {
+        run.out[j] = kept[8 + j];
+      }
+      run.position += step * rest;
+      run.out += (kMonoOut ? 1 : 2) * rest;
+      run.write += rest;
+      if (run.write == kLineFrames) {
+        run.write = 0;
+      }
+      run.read = static_cast<int32_t>((run.read + rest) % kLineFrames);
       remaining -= rest;
     }
   }
@@ -719,46 +756,54 @@ bool FitsMonoLinearRun(int channels, bool linear, bool feedback, bool shape,
 
 #endif
 
-template <int kChannels, bool kLinear, bool kFeedback, int kFilter, bool kShape>
+template <int kChannels, bool kDownsample, bool kLinear, bool kFeedback, int kFilter, bool kShape>
 RunFunction PickPan(bool sharedPan) {
   if (kChannels == 1 && sharedPan) {
-    return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, kChannels == 1>;
+    return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, kChannels == 1, kDownsample>;
   }
-  return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, false>;
+  return &RenderRun<kChannels, kLinear, kFeedback, kFilter, kShape, false, kDownsample>;
 }
 
-template <int kChannels, bool kLinear, bool kFeedback, int kFilter>
+template <int kChannels, bool kDownsample, bool kLinear, bool kFeedback, int kFilter>
 RunFunction PickShape(bool shape, bool sharedPan) {
-  return shape ? PickPan<kChannels, kLinear, kFeedback, kFilter, true>(sharedPan)
-               : PickPan<kChannels, kLinear, kFeedback, kFilter, false>(sharedPan);
+  return shape ? PickPan<kChannels, kDownsample, kLinear, kFeedback, kFilter, true>(sharedPan)
+               : PickPan<kChannels, kDownsample, kLinear, kFeedback, kFilter, false>(sharedPan);
 }
 
-template <int kChannels, bool kLinear, bool kFeedback>
+template <int kChannels, bool kDownsample, bool kLinear, bool kFeedback>
 RunFunction PickFilter(int filter, bool shape, bool sharedPan) {
   switch (filter) {
   case kFilterNormal:
-    return PickShape<kChannels, kLinear, kFeedback, kFilterNormal>(shape, sharedPan);
+    return PickShape<kChannels, kDownsample, kLinear, kFeedback, kFilterNormal>(shape, sharedPan);
   case kFilterScreaming:
-    return PickShape<kChannels, kLinear, kFeedback, kFilterScreaming>(shape, sharedPan);
+    return PickShape<kChannels, kDownsample, kLinear, kFeedback, kFilterScreaming>(shape, sharedPan);
   case kFilterNormalDirect:
-    return PickShape<kChannels, kLinear, kFeedback, kFilterNormalDirect>(shape, sharedPan);
+    return PickShape<kChannels, kDownsample, kLinear, kFeedback, kFilterNormalDirect>(shape, sharedPan);
   case kFilterScreamingDirect:
-    return PickShape<kChannels, kLinear, kFeedback, kFilterScreamingDirect>(shape, sharedPan);
+    return PickShape<kChannels, kDownsample, kLinear, kFeedback, kFilterScreamingDirect>(shape, sharedPan);
   default:
-    return PickShape<kChannels, kLinear, kFeedback, kFilterOff>(shape, sharedPan);
+    return PickShape<kChannels, kDownsample, kLinear, kFeedback, kFilterOff>(shape, sharedPan);
   }
 }
 
-template <int kChannels, bool kLinear>
+template <int kChannels, bool kDownsample, bool kLinear>
 RunFunction PickFeedback(bool feedback, int filter, bool shape, bool sharedPan) {
-  return feedback ? PickFilter<kChannels, kLinear, true>(filter, shape, sharedPan)
-                  : PickFilter<kChannels, kLinear, false>(filter, shape, sharedPan);
+  return feedback ? PickFilter<kChannels, kDownsample, kLinear, true>(filter, shape, sharedPan)
+                  : PickFilter<kChannels, kDownsample, kLinear, false>(filter, shape, sharedPan);
+}
+
+template <int kChannels, bool kDownsample>
+RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape, bool sharedPan) {
+  return linear ? PickFeedback<kChannels, kDownsample, true>(feedback, filter, shape, sharedPan)
+                : PickFeedback<kChannels, kDownsample, false>(feedback, filter, shape, sharedPan);
 }
 
 template <int kChannels>
-RunFunction PickInterpolation(bool linear, bool feedback, int filter, bool shape, bool sharedPan) {
-  return linear ? PickFeedback<kChannels, true>(feedback, filter, shape, sharedPan)
-                : PickFeedback<kChannels, false>(feedback, filter, shape, sharedPan);
+RunFunction PickDownsample(bool downsample, bool linear, bool feedback, int filter, bool shape,
+                           bool sharedPan) {
+  return downsample
+             ? PickInterpolation<kChannels, true>(linear, feedback, filter, shape, sharedPan)
+             : PickInterpolation<kChannels, false>(linear, feedback, filter, shape, sharedPan);
 }
 
 #if defined(__SSE2__) || defined(__ARM_NEON)
@@ -812,13 +857,14 @@ RunFunction PickMonoLinear(int filter, bool shape, bool sharedPan, bool scaled, 
 // The run for a configuration, and whether it writes its output in its final form (the
 // output gain applied, mono when mono is asked for); otherwise it writes stereo without the
 // output gain and the caller finishes its frames.
-RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool shape,
-                    const SampleVoice::Gains& gains, int32_t outputGain, bool scaled, bool mono,
-                    bool& finalForm) {
+RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, int filter,
+                    bool shape, const SampleVoice::Gains& gains, int32_t outputGain, bool scaled,
+                    bool mono, bool& finalForm) {
   const bool sharedPan = gains.gainA == gains.gainB;
   finalForm = false;
 #if defined(__SSE2__) || defined(__ARM_NEON)
-  if (FitsMonoLinearRun(channels, linear, feedback, shape, gains, outputGain, scaled)) {
+  if (!downsample &&
+      FitsMonoLinearRun(channels, linear, feedback, shape, gains, outputGain, scaled)) {
     finalForm = true;
     return PickMonoLinear(filter, shape, sharedPan, scaled, mono, gains.volumeGain);
   }
@@ -827,8 +873,9 @@ RunFunction PickRun(int channels, bool linear, bool feedback, int filter, bool s
   (void)scaled;
   (void)mono;
 #endif
-  return channels == 2 ? PickInterpolation<2>(linear, feedback, filter, shape, sharedPan)
-                       : PickInterpolation<1>(linear, feedback, filter, shape, sharedPan);
+  return channels == 2
+             ? PickDownsample<2>(downsample, linear, feedback, filter, shape, sharedPan)
+             : PickDownsample<1>(downsample, linear, feedback, filter, shape, sharedPan);
 }
 
 } // namespace
@@ -1083,7 +1130,11 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
           gains_.gainA == gains_.gainB;
   const int valuesPerFrame = mono_ ? 1 : 2;
 
-  const bool plainOnly = settings_.referencePath || v_.downsample_ > 0 || v_.size_ < 2;
+  // A downsampled frame is rounded down towards the voice's start frame; the legacy rule
+  // masks byte offsets instead and stays on the plain path.
+  const bool downsample = v_.downsample_ > 0;
+  const bool plainOnly = settings_.referencePath || v_.size_ < 2 ||
+                         (downsample && (settings_.legacyDownsampling || v_.startFrame_ < 0));
   int i = 0;
   int lastFrame = -1;
   while (i < size) {
@@ -1106,6 +1157,14 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
       frames = std::min(frames, FramesAtOrAbove(position, step_, 0));
       frames = std::min(frames,
                         FramesBelow(position, step_, static_cast<int64_t>(v_.size_ - 1) * 32768));
+      if (downsample) {
+        // Rounded down, a frame stays at or above the start frame when it is there already,
+        // and moves down by less than 2^downsample frames below it: the frames read stay
+        // inside the sample from frame min(start, 2^downsample) on.
+        const int64_t lowest =
+            std::min<int64_t>(v_.startFrame_, int64_t{1} << std::min<int>(v_.downsample_, 31));
+        frames = std::min(frames, FramesAtOrAbove(position, step_, lowest * 32768));
+      }
     }
     const bool feedback = feedbackGain_ != 0;
     const bool shape = !(gains_.driveGain == 0x8000 && gains_.crushMask == 0xFFFFFFFFu);
@@ -1142,10 +1201,11 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     run.coefficients = coefficients_;
     run.gains = gains_;
     run.outputGain = outputGain_;
+    run.startFrame = v_.startFrame_;
     bool finalForm = false;
     const RunFunction function =
-        PickRun(v_.channels_, settings_.interpolation != kInterpolationNone, feedback, filter,
-                shape, gains_, outputGain_, scaled_, mono_, finalForm);
+        PickRun(v_.channels_, downsample, settings_.interpolation != kInterpolationNone, feedback,
+                filter, shape, gains_, outputGain_, scaled_, mono_, finalForm);
     if (!finalForm && mono_) {
       // Stereo from the run, taken to mono afterwards: frame j's values, at 2j and 2j + 1 from
       // frame i on, are equal, and the one kept moves down to i + j, which the run's values
