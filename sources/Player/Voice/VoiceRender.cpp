@@ -149,7 +149,19 @@ void CopyToLine(int32_t* line, const int32_t* source, int frames, int32_t& write
     const int chunk = std::min(remaining, kLineFrames - write);
     int32_t* const left = line + write;
     int32_t* const right = line + kLineFrames + write;
-    for (int j = 0; j < chunk; j++) {
+    int j = 0;
+#if defined(__SSE2__)
+    // Four frames at a time: the left values to one plane, the right values to the other.
+    for (; j + 4 <= chunk; j += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * j));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * j + 4));
+      const __m128i a2 = _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)); // l0 l1 r0 r1
+      const __m128i b2 = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)); // l2 l3 r2 r3
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(left + j), _mm_unpacklo_epi64(a2, b2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(right + j), _mm_unpackhi_epi64(a2, b2));
+    }
+#endif
+    for (; j < chunk; j++) {
       left[j] = source[2 * j];
       right[j] = source[2 * j + 1];
     }
@@ -273,6 +285,99 @@ int GainShift(int32_t gain) {
 }
 
 #endif
+// Frames that a stereo run takes one side at a time.
+constexpr int kPlanarFrames = 64;
+
+// One side k of a stereo run over count frames from the run's position, up to the
+// attenuation, into values: the arithmetic of RenderRun for that side. The line is read only
+// (its frames to be written in these count frames are not read).
+template <int k, bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kDownsample>
+inline void RenderSide(const Run& run, int count, int32_t read, FilterHistory& history,
+                       int32_t* values) {
+  const int16_t* const samples = run.samples;
+  int64_t position = run.position;
+  const int64_t step = run.step;
+  const int32_t* const plane = run.line + k * kLineFrames;
+  const int32_t feedbackGain = run.feedbackGain;
+  const bool subtract = run.feedbackSubtract;
+  const FilterCoefficients c = run.coefficients;
+  FilterHistory h = history;
+  const int64_t crushMask = static_cast<int32_t>(run.gains.crushMask);
+  const int64_t driveGain = run.gains.driveGain;
+  const int64_t volumeGain = run.gains.volumeGain;
+  const int64_t attenuationGain = run.gains.attenuationGain;
+  const int64_t startFrame = run.startFrame;
+  const int64_t downsampleMask = static_cast<int32_t>(run.gains.downsampleMask);
+  for (int j = 0; j < count; j++) {
+    int64_t whole = position >> 15;
+    if (kDownsample) {
+      whole = startFrame + ((whole - startFrame) & downsampleMask);
+    }
+    const int16_t* frame = samples + whole * 2;
+    const int64_t fraction = position & 0x7FFF;
+    const int64_t x0 = frame[k];
+    const int64_t x1 = frame[k + 2];
+    int64_t x;
+    if (kLinear) {
+      x = x0 * 32768 + (x1 - x0) * fraction;
+    } else {
+      x = (fraction > 0x4000 ? x1 : x0) * 32768;
+    }
+    if (kFeedback) {
+      const int32_t fed = Q15::Mul(ClampFeedback(plane[read]), feedbackGain);
+      x = subtract ? Q15::Sub(static_cast<int32_t>(x), fed) : Q15::Add(static_cast<int32_t>(x), fed);
+      read = read == kLineFrames - 1 ? 0 : read + 1;
+    }
+    if (kShape) {
+      x = MulGain(x, driveGain) & crushMask;
+    }
+    x = MulGain(x, volumeGain);
+    if (kFilter != kFilterOff) {
+      x = Filter<kFilter>(static_cast<int32_t>(x), h, c);
+    }
+    values[j] = static_cast<int32_t>(MulGain(x, attenuationGain));
+    position += step;
+  }
+  history = h;
+}
+
+// A stereo run one side at a time, kPlanarFrames frames after another, each side in a loop of
+// its own, then the pan, the output and the line for both. Exact as long as no frame reads
+// the line where the same stretch writes it: the feedback delay must be at least the
+// stretch's length.
+template <bool kLinear, bool kFeedback, int kFilter, bool kShape, bool kDownsample>
+void RenderStereoRun(Run& run, int frames) {
+  const int64_t gainA = run.gains.gainA;
+  const int64_t gainB = run.gains.gainB;
+  int32_t* const line = run.line;
+  int remaining = frames;
+  while (remaining > 0) {
+    const int count = std::min(remaining, kPlanarFrames);
+    int32_t first[kPlanarFrames];
+    int32_t second[kPlanarFrames];
+    RenderSide<0, kLinear, kFeedback, kFilter, kShape, kDownsample>(run, count, run.read,
+                                                                     run.history[0], first);
+    RenderSide<1, kLinear, kFeedback, kFilter, kShape, kDownsample>(run, count, run.read,
+                                                                     run.history[1], second);
+    int32_t* out = run.out;
+    int32_t write = run.write;
+    for (int j = 0; j < count; j++) {
+      const int32_t left = static_cast<int32_t>(MulGain(second[j], gainA));
+      const int32_t right = static_cast<int32_t>(MulGain(first[j], gainB));
+      out[2 * j] = left;
+      out[2 * j + 1] = right;
+      line[write] = left;
+      line[kLineFrames + write] = right;
+      write = write == kLineFrames - 1 ? 0 : write + 1;
+    }
+    run.out = out + 2 * count;
+    run.write = write;
+    run.read = static_cast<int32_t>((run.read + count) % kLineFrames);
+    run.position += static_cast<int64_t>(run.step) * count;
+    remaining -= count;
+  }
+}
+
 
 #if defined(__SSE2__)
 
@@ -857,9 +962,51 @@ RunFunction PickMonoLinear(int filter, bool shape, bool sharedPan, bool scaled, 
 // The run for a configuration, and whether it writes its output in its final form (the
 // output gain applied, mono when mono is asked for); otherwise it writes stereo without the
 // output gain and the caller finishes its frames.
+template <bool kDownsample, bool kLinear, bool kFeedback, int kFilter>
+RunFunction PickStereoShape(bool shape) {
+  return shape ? &RenderStereoRun<kLinear, kFeedback, kFilter, true, kDownsample>
+               : &RenderStereoRun<kLinear, kFeedback, kFilter, false, kDownsample>;
+}
+
+template <bool kDownsample, bool kLinear, bool kFeedback>
+RunFunction PickStereoFilter(int filter, bool shape) {
+  switch (filter) {
+  case kFilterNormal:
+    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterNormal>(shape);
+  case kFilterScreaming:
+    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterScreaming>(shape);
+  case kFilterNormalDirect:
+    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterNormalDirect>(shape);
+  case kFilterScreamingDirect:
+    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterScreamingDirect>(shape);
+  default:
+    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterOff>(shape);
+  }
+}
+
+// Stereo runs one side at a time, for the costly configurations only: with a filter or
+// feedback, where the frame loop of both sides together runs out of registers.
+RunFunction PickStereo(bool downsample, bool linear, bool feedback, int filter, bool shape) {
+  if (downsample) {
+    if (linear) {
+      return feedback ? PickStereoFilter<true, true, true>(filter, shape)
+                      : PickStereoFilter<true, true, false>(filter, shape);
+    }
+    return feedback ? PickStereoFilter<true, false, true>(filter, shape)
+                    : PickStereoFilter<true, false, false>(filter, shape);
+  }
+  if (linear) {
+    return feedback ? PickStereoFilter<false, true, true>(filter, shape)
+                    : PickStereoFilter<false, true, false>(filter, shape);
+  }
+  return feedback ? PickStereoFilter<false, false, true>(filter, shape)
+                  : PickStereoFilter<false, false, false>(filter, shape);
+}
+
+// planar: a stereo run may go one side at a time (its feedback delay is long enough).
 RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, int filter,
                     bool shape, const SampleVoice::Gains& gains, int32_t outputGain, bool scaled,
-                    bool mono, bool& finalForm) {
+                    bool mono, bool planar, bool& finalForm) {
   const bool sharedPan = gains.gainA == gains.gainB;
   finalForm = false;
 #if defined(__SSE2__) || defined(__ARM_NEON)
@@ -873,6 +1020,9 @@ RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, i
   (void)scaled;
   (void)mono;
 #endif
+  if (channels == 2 && planar) {
+    return PickStereo(downsample, linear, feedback, filter, shape);
+  }
   return channels == 2
              ? PickDownsample<2>(downsample, linear, feedback, filter, shape, sharedPan)
              : PickDownsample<1>(downsample, linear, feedback, filter, shape, sharedPan);
@@ -1203,9 +1353,15 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     run.outputGain = outputGain_;
     run.startFrame = v_.startFrame_;
     bool finalForm = false;
+    // The frames between the line's read and write positions: a frame reads what the frame
+    // that many frames earlier wrote.
+    const int delay = run.write == run.read ? kLineFrames
+                                            : (run.write - run.read + kLineFrames) % kLineFrames;
+    const bool planar =
+        (feedback || filter != kFilterOff) && (!feedback || delay >= kPlanarFrames);
     const RunFunction function =
         PickRun(v_.channels_, downsample, settings_.interpolation != kInterpolationNone, feedback,
-                filter, shape, gains_, outputGain_, scaled_, mono_, finalForm);
+                filter, shape, gains_, outputGain_, scaled_, mono_, planar, finalForm);
     if (!finalForm && mono_) {
       // Stereo from the run, taken to mono afterwards: frame j's values, at 2j and 2j + 1 from
       // frame i on, are equal, and the one kept moves down to i + j, which the run's values
