@@ -337,7 +337,8 @@ void SumScaledFrom(int32_t* out, const ScaledSource* sources, int sourceCount, i
     uint32_t sum = 0;
     for (int k = 0; k < sourceCount; k++) {
       const int32_t value = sources[k].mono ? sources[k].values[i / 2] : sources[k].values[i];
-      sum += static_cast<uint32_t>(Q15::Mul(value, sources[k].gain));
+      const int32_t gain = sources[k].gain;
+      sum += static_cast<uint32_t>(gain == Q15::kOne ? value : Q15::Mul(value, gain));
     }
     out[i] = static_cast<int32_t>(sum);
   }
@@ -417,18 +418,25 @@ bool ConvertTickTo16(const int32_t* mix, int frameCount, bool hasSound, bool int
   if (interleaved) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i offset = _mm_set1_epi32(-0x40000000);
-    const __m128i limit = _mm_set1_epi32(-0x8000);
-    __m128i clips = _mm_setzero_si128();
+    // Only a value at 32767 or -32768 after the conversion can have clipped: the highest and
+    // the lowest of them are kept, and a tick that reaches either end is looked at again
+    // value by value.
+    __m128i highest = _mm_set1_epi16(-32768);
+    __m128i lowest = _mm_set1_epi16(32767);
     for (; i + 8 <= count; i += 8) {
-      const __m128i a = Load(mix + i);
-      const __m128i b = Load(mix + i + 4);
-      clips = _mm_or_si128(clips, _mm_cmpgt_epi32(_mm_add_epi32(a, offset), limit));
-      clips = _mm_or_si128(clips, _mm_cmpgt_epi32(_mm_add_epi32(b, offset), limit));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       _mm_packs_epi32(_mm_srai_epi32(a, 15), _mm_srai_epi32(b, 15)));
+      const __m128i packed =
+          _mm_packs_epi32(_mm_srai_epi32(Load(mix + i), 15), _mm_srai_epi32(Load(mix + i + 4), 15));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+      highest = _mm_max_epi16(highest, packed);
+      lowest = _mm_min_epi16(lowest, packed);
     }
-    clipped = _mm_movemask_epi8(clips) != 0;
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(highest, _mm_set1_epi16(32767)),
+                                      _mm_cmpeq_epi16(lowest, _mm_set1_epi16(-32768)));
+    if (_mm_movemask_epi8(ends) != 0) {
+      for (int k = 0; k < i && !clipped; k++) {
+        clipped = mix[k] > Q15::kPathMax || mix[k] < Q15::kPathMin;
+      }
+    }
 #elif defined(__ARM_NEON)
     int32x4_t highest = vdupq_n_s32(0);
     int32x4_t lowest = vdupq_n_s32(0);
