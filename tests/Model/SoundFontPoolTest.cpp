@@ -188,3 +188,23 @@ TEST_F(SoundFontPoolTest, ImportingABankAppendsEachPresetAndAnnouncesIt) {
   EXPECT_EQ(observer.events[1].index, 2);
   EXPECT_EQ(observer.events[1].type, SPET_INSERT);
 }
+
+// A bank the pool refuses leaves no copy behind: the next load would refuse it again and a
+// second import of the mended file would find its name taken.
+TEST_F(SoundFontPoolTest, ARefusedImportedBankLeavesNoCopyInTheSamplesFolder) {
+  pool->Load();
+  TempDir library;
+  fixtures::SoundFontSpec old = fixtures::TestSoundFont();
+  old.versionMajor = 1;
+  WriteFile(library.Sub("old.sf2"), fixtures::SoundFontBytes(old));
+  SampleLoadFailure failure;
+  EXPECT_EQ(pool->ImportSample(library.Sub("old.sf2").c_str(), &failure), -1);
+  EXPECT_EQ(failure.name, "old.sf2");
+  EXPECT_EQ(failure.reason, "version 1.01: only SoundFont 2 banks are read");
+  EXPECT_FALSE(FileExists(samples + "/old.sf2"));
+  EXPECT_EQ(pool->GetNameListSize(), 0);
+  // The good bank of the same name imports afterwards.
+  WriteFile(library.Sub("old.sf2"), fixtures::SoundFontBytes(fixtures::TestSoundFont()));
+  EXPECT_EQ(pool->ImportSample(library.Sub("old.sf2").c_str()), 0);
+  EXPECT_EQ(pool->GetNameListSize(), 2);
+}

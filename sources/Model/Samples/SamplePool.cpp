@@ -303,6 +303,10 @@ int SamplePool::ImportSample(const char* path, SampleLoadFailure* failure) {
     const int first = count_;
     std::string reason;
     const bool loaded = LoadSoundFont(destination.c_str(), &reason);
+    if (!loaded) {
+      // A refused bank is not left in the folder for the next load to refuse again.
+      fs->Delete(destination.c_str());
+    }
     for (int i = first; i < count_; i++) {
       SamplePoolEvent event{SPET_INSERT, i};
       SetChanged();
