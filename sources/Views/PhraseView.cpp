@@ -8,6 +8,7 @@
 #include "Model/Tables/TableHolder.h"
 #include "Player/CommandList.h"
 #include "Player/Player.h"
+#include "UI/MessageBox.h"
 #include "UI/NoteText.h"
 #include "UI/ViewLayout.h"
 #include "Views/PlayerDisplay.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 using namespace EditKeys;
@@ -341,6 +343,15 @@ void PhraseView::Clone() {
   const uint32_t instrument = Value(PhraseStore::INSTRUMENT, row_);
   if (column_ <= PhraseStore::INSTRUMENT && instrument < MAX_INSTRUMENT_COUNT) {
     InstrumentBank* bank = GetViewContext()->project->GetInstrumentBank();
+    // A clone into a slot of the other kind replaces the slot's instrument, which a channel of
+    // the running player may hold.
+    const unsigned short free = bank->GetNextFreeInstrument();
+    if (free != NO_MORE_INSTRUMENT && Player::GetInstance()->IsRunning() &&
+        bank->GetInstrument(free)->GetType() !=
+            bank->GetInstrument(static_cast<int>(instrument))->GetType()) {
+      DoModal(std::make_unique<MessageBox>(*this, "Not while playing", MBBF_OK));
+      return;
+    }
     const unsigned short copy = bank->Clone(static_cast<int>(instrument));
     if (copy != NO_MORE_INSTRUMENT) {
       SetValue(PhraseStore::INSTRUMENT, row_, copy);

@@ -389,7 +389,11 @@ TEST_F(InstrumentTest, AMissingSampleIsKeptUntilASampleIsChosen) {
 
   // Not free for a new or cloned instrument; a clone keeps the name too.
   EXPECT_EQ(bank.GetNextFreeInstrument(), 2);
+  // A clone of the same kind fills the object already in the slot, which a player channel
+  // may hold.
+  I_Instrument* slot = bank.GetInstrument(2);
   ASSERT_EQ(bank.Clone(0), 2);
+  EXPECT_EQ(bank.GetInstrument(2), slot);
   EXPECT_EQ(Sample(bank, 2)->GetMissingSample(), "gone.wav");
   EXPECT_EQ(Int(Sample(bank, 2), SIP_VOLUME), 33);
 

@@ -120,7 +120,12 @@ unsigned short InstrumentBank::Clone(int index) {
     return NO_MORE_INSTRUMENT;
   }
   I_Instrument* source = instruments_[index].get();
-  instruments_[free] = Create(source->GetType(), free);
+  // A clone of the slot's own type is written into the object already there: a player channel
+  // may still hold it (a note that named the empty instrument), and must not be left holding
+  // a deleted one. Only a clone of the other type replaces the object.
+  if (instruments_[free]->GetType() != source->GetType()) {
+    instruments_[free] = Create(source->GetType(), free);
+  }
   I_Instrument* copy = instruments_[free].get();
   for (auto* node = source->Head(); node != nullptr; node = node->next) {
     Variable* target = copy->FindVariable(node->item->GetID());
