@@ -191,6 +191,20 @@ std::vector<PathCase> Cases() {
        },
        48,
        {}},
+      {"stereo oscillator with filter and subtractive feedback",
+       [=](VoiceRig& r) {
+         r.SetSample(stereo, 2);
+         r.note.loopMode = kLoopOscillator;
+         r.note.loopStart = 200;
+         r.note.loopEnd = 291;
+         r.note.feedbackMix = 0xC0;
+         r.note.feedbackTune = 0xC0;
+         r.note.filterCut = 0x70;
+         r.note.filterRes = 0x90;
+         r.render.filterMode = kFilterScream;
+       },
+       48,
+       {}},
       {"looper sync",
        [=](VoiceRig& r) {
          r.SetSample(eightBit, 1);

@@ -962,48 +962,39 @@ RunFunction PickMonoLinear(int filter, bool shape, bool sharedPan, bool scaled, 
 // The run for a configuration, and whether it writes its output in its final form (the
 // output gain applied, mono when mono is asked for); otherwise it writes stereo without the
 // output gain and the caller finishes its frames.
-template <bool kDownsample, bool kLinear, bool kFeedback, int kFilter>
+template <bool kDownsample, bool kLinear, int kFilter>
 RunFunction PickStereoShape(bool shape) {
-  return shape ? &RenderStereoRun<kLinear, kFeedback, kFilter, true, kDownsample>
-               : &RenderStereoRun<kLinear, kFeedback, kFilter, false, kDownsample>;
+  return shape ? &RenderStereoRun<kLinear, true, kFilter, true, kDownsample>
+               : &RenderStereoRun<kLinear, true, kFilter, false, kDownsample>;
 }
 
-template <bool kDownsample, bool kLinear, bool kFeedback>
+template <bool kDownsample, bool kLinear>
 RunFunction PickStereoFilter(int filter, bool shape) {
   switch (filter) {
-  case kFilterNormal:
-    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterNormal>(shape);
   case kFilterScreaming:
-    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterScreaming>(shape);
+    return PickStereoShape<kDownsample, kLinear, kFilterScreaming>(shape);
   case kFilterNormalDirect:
-    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterNormalDirect>(shape);
+    return PickStereoShape<kDownsample, kLinear, kFilterNormalDirect>(shape);
   case kFilterScreamingDirect:
-    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterScreamingDirect>(shape);
+    return PickStereoShape<kDownsample, kLinear, kFilterScreamingDirect>(shape);
   default:
-    return PickStereoShape<kDownsample, kLinear, kFeedback, kFilterOff>(shape);
+    return PickStereoShape<kDownsample, kLinear, kFilterNormal>(shape);
   }
 }
 
-// Stereo runs one side at a time, for the costly configurations only: with a filter or
+// Stereo runs one side at a time, for the costliest configuration only: with a filter and
 // feedback, where the frame loop of both sides together runs out of registers.
-RunFunction PickStereo(bool downsample, bool linear, bool feedback, int filter, bool shape) {
+RunFunction PickStereo(bool downsample, bool linear, int filter, bool shape) {
   if (downsample) {
-    if (linear) {
-      return feedback ? PickStereoFilter<true, true, true>(filter, shape)
-                      : PickStereoFilter<true, true, false>(filter, shape);
-    }
-    return feedback ? PickStereoFilter<true, false, true>(filter, shape)
-                    : PickStereoFilter<true, false, false>(filter, shape);
+    return linear ? PickStereoFilter<true, true>(filter, shape)
+                  : PickStereoFilter<true, false>(filter, shape);
   }
-  if (linear) {
-    return feedback ? PickStereoFilter<false, true, true>(filter, shape)
-                    : PickStereoFilter<false, true, false>(filter, shape);
-  }
-  return feedback ? PickStereoFilter<false, false, true>(filter, shape)
-                  : PickStereoFilter<false, false, false>(filter, shape);
+  return linear ? PickStereoFilter<false, true>(filter, shape)
+                : PickStereoFilter<false, false>(filter, shape);
 }
 
-// planar: a stereo run may go one side at a time (its feedback delay is long enough).
+// planar: a stereo run with a filter and feedback may go one side at a time (its feedback
+// delay is long enough).
 RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, int filter,
                     bool shape, const SampleVoice::Gains& gains, int32_t outputGain, bool scaled,
                     bool mono, bool planar, bool& finalForm) {
@@ -1021,7 +1012,7 @@ RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, i
   (void)mono;
 #endif
   if (channels == 2 && planar) {
-    return PickStereo(downsample, linear, feedback, filter, shape);
+    return PickStereo(downsample, linear, filter, shape);
   }
   return channels == 2
              ? PickDownsample<2>(downsample, linear, feedback, filter, shape, sharedPan)
@@ -1357,8 +1348,7 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     // that many frames earlier wrote.
     const int delay = run.write == run.read ? kLineFrames
                                             : (run.write - run.read + kLineFrames) % kLineFrames;
-    const bool planar =
-        (feedback || filter != kFilterOff) && (!feedback || delay >= kPlanarFrames);
+    const bool planar = feedback && filter != kFilterOff && delay >= kPlanarFrames;
     const RunFunction function =
         PickRun(v_.channels_, downsample, settings_.interpolation != kInterpolationNone, feedback,
                 filter, shape, gains_, outputGain_, scaled_, mono_, planar, finalForm);
