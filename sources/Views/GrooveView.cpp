@@ -1,11 +1,13 @@
 // The groove editor. Main thread: keys under the mixing lock, drawing under the grid's mutex.
 #include "Views/GrooveView.h"
 
+#include "Audio/PlayerMixer.h"
 #include "Model/Tables/Groove.h"
 #include "Player/Player.h"
 #include "Views/PlayerDisplay.h"
 #include "Views/ViewContext.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,7 +65,12 @@ void GrooveView::DrawMarker() {
   ErasePlayMarker(kMarkerColumn, top + markerRow_);
   int groove = 0;
   int position = 0;
-  Groove::GetInstance()->GetChannelData(GetViewContext()->songCursorChannel, &groove, &position);
+  // The channel's groove position is written by the ticks: read between two of them.
+  const int channel = std::clamp(GetViewContext()->songCursorChannel, 0, SONG_CHANNEL_COUNT - 1);
+  PlayerMixer* mixer = PlayerMixer::GetInstance();
+  mixer->Lock();
+  Groove::GetInstance()->GetChannelData(channel, &groove, &position);
+  mixer->Unlock();
   if (groove == GetViewContext()->currentGroove && position >= 0 && position < GROOVE_STEPS) {
     markerRow_ = position;
     DrawPlayMarker(kMarkerColumn, top + markerRow_, false);
