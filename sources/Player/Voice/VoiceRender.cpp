@@ -717,7 +717,7 @@ inline void FilterValues(int32_t* values, int count, FilterHistory& h, const Fil
   int32_t band = h.band;
   const int64_t f = c.f;
   const int64_t q = c.q;
-#pragma GCC unroll 4
+#pragma GCC unroll 16
   for (int j = 1; j < count; j++) {
     int64_t b = band;
     if (IsScreaming(kFilter)) {
@@ -739,7 +739,7 @@ inline void FilterValues(int32_t* values, int count, FilterHistory& h, const Fil
 
 // Blocks of four frames taken at a time through the filter: their values wait in a small
 // buffer between the vector stages and the filter, which runs frame after frame.
-constexpr int kFilterBlocks = 16;
+constexpr int kFilterBlocks = 64;
 
 // The mono, linearly interpolated run without feedback, four frames side by side. With a
 // filter, the values of up to kFilterBlocks blocks are made first, then filtered one by one
@@ -770,7 +770,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
       Lanes* line = reinterpret_cast<Lanes*>(run.line + run.write);
       if (kFilter == kFilterOff) {
         Lanes* const lineEnd = line + blocks;
-#pragma GCC unroll 2
+#pragma GCC unroll 8
         while (line != lineEnd) {
           const Lanes x = source.Values(frames0, relative);
           relative = AddLanes(relative, advance);
@@ -783,11 +783,13 @@ void RenderMonoLinearRun(Run& run, int frames) {
         int left = blocks;
         while (left > 0) {
           const int take = std::min(left, kFilterBlocks);
+#pragma GCC unroll 8
           for (int b = 0; b < take; b++) {
             StoreLanes(values + 4 * b, source.Values(frames0, relative));
             relative = AddLanes(relative, advance);
           }
           FilterValues<kFilter>(values, 4 * take, h, c);
+#pragma GCC unroll 8
           for (int b = 0; b < take; b++) {
             sink.Write(LoadLanes(values + 4 * b), line, out);
           }
