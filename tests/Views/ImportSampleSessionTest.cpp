@@ -119,13 +119,6 @@ const edit::Case kCases[] = {
 
 class ImportSampleSession : public ::testing::TestWithParam<edit::Case> {};
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 } // namespace
 
 TEST_P(ImportSampleSession, Shows) {
@@ -167,7 +160,7 @@ TEST(ImportSampleSessionTest, FilesImportedInARowFillConsecutiveEmptyInstruments
   const std::string samples = session.Root() + "/mofu_Edit/samples";
   EXPECT_EQ(session.List("mofu_Edit/samples"),
             (std::vector<std::string>{"a.wav", "b.wav", "saw.wav"}));
-  EXPECT_EQ(ReadFile(samples + "/a.wav"), ReadFile(session.Root() + "/samplelib/a.wav"));
+  EXPECT_EQ(SessionRig::ReadPath(samples + "/a.wav"), SessionRig::ReadPath(session.Root() + "/samplelib/a.wav"));
 }
 
 // A compressed WAV file: listening to it and importing it are refused in a message box that
@@ -180,7 +173,7 @@ TEST(ImportSampleSessionTest, AFileTheReaderRefusesIsNamedWithItsReasonAndChange
   const std::string library = session.Root() + "/samplelib";
   ASSERT_TRUE(fixtures::MakeFolder(library));
   const std::string adpcm =
-      ReadFile(std::string(std::getenv("VELMORA_TEST_DATA")) + "/wav/sox-ima-adpcm.wav");
+      SessionRig::ReadPath(std::string(std::getenv("VELMORA_TEST_DATA")) + "/wav/sox-ima-adpcm.wav");
   ASSERT_FALSE(adpcm.empty());
   std::ofstream(library + "/adpcm.wav", std::ios::binary) << adpcm;
   edit::Keys(session, "DOWN A " + kOpen + "DOWN A");

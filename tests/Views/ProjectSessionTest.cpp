@@ -53,13 +53,6 @@ std::string Rows(const SessionRig& session, const std::string& capture, int top,
   return text;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 using SongBuilder = std::function<void(fixtures::SongWriter&)>;
 
 // A project folder under the root, written by the model as the program writes it: the
@@ -297,7 +290,7 @@ TEST(ProjectSessionTest, SaveSongOntoAFullOrReadOnlyPlaceSaysWhyAndKeepsThePrevi
       GTEST_SKIP() << mount.Why();
     }
     WriteProject(folder, {});
-    const std::string previous = ReadFile(folder + "/mofusav.dat");
+    const std::string previous = SessionRig::ReadPath(folder + "/mofusav.dat");
     ASSERT_FALSE(previous.empty());
     if (c.full) {
       mount.Fill();
@@ -331,7 +324,7 @@ TEST(ProjectSessionTest, SaveSongOntoAFullOrReadOnlyPlaceSaysWhyAndKeepsThePrevi
     EXPECT_EQ(back[12].substr(10, 10), "Save Song ");
     EXPECT_EQ(back[ProjectView::kStatusRow], std::string(40, ' '));
 
-    EXPECT_EQ(ReadFile(folder + "/mofusav.dat"), previous);
+    EXPECT_EQ(SessionRig::ReadPath(folder + "/mofusav.dat"), previous);
     std::vector<std::string> expected = {"mofusav.dat", "samples"};
     if (c.full) {
       expected.insert(expected.begin(), "filler");

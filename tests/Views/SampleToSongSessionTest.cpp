@@ -18,26 +18,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-      text.append(buffer, read);
-    }
-    pclose(pipe);
-  }
-  return text;
-}
-
 std::string PcmData(const std::string& wav) {
   return wav.size() > 44 ? wav.substr(44) : std::string();
 }
@@ -149,7 +129,7 @@ TEST(SampleToSongSessionTest, ASampleImportedAndShapedPlaysInTheSavedSongAsTheRe
   // The pre-listen reached the device whole, before anything else sounded. Silent frames are
   // left out on both sides: a loaded machine may have the device play a block of silence
   // between two ticks.
-  const std::string heard = SoundingFrames(ReadFile(device));
+  const std::string heard = SoundingFrames(SessionRig::ReadPath(device));
   const std::string expected = SoundingFrames(PreListenBytes());
   ASSERT_GT(expected.size(), 4u * kFrames * 9 / 10);
   EXPECT_EQ(heard.find(expected), 0u) << "the file was not heard as it is, first; "
@@ -158,20 +138,21 @@ TEST(SampleToSongSessionTest, ASampleImportedAndShapedPlaysInTheSavedSongAsTheRe
   // The saved project holds what was set, section by section.
   const std::string folder = session.Root() + "/mofu_Sound";
   EXPECT_EQ(session.List("mofu_Sound/samples"), std::vector<std::string>{"beat.wav"});
-  std::string info = Output(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
+  std::string info =
+      SessionRig::CommandOutput(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
   const size_t line = info.find("\"folder\"");
   ASSERT_NE(line, std::string::npos) << info;
   info.erase(line, info.find('\n', line) + 1 - line);
   golden::Check("views/sample-to-song-info.json", info);
 
   // What the program played of the song is what the renderer makes of the saved project.
-  const std::string played = PcmData(ReadFile(folder + "/mixdown.wav"));
+  const std::string played = PcmData(SessionRig::ReadPath(folder + "/mixdown.wav"));
   ASSERT_GT(played.size(), 44100u * 4) << "less than a second played\n" << log;
   const std::string renderedPath = session.Folder() + "/rendered.wav";
   const std::string render = std::string(MOFU_RENDER_BINARY) + " -q --seconds=10 -o '" +
                              renderedPath + "' '" + folder + "'";
   ASSERT_EQ(std::system(render.c_str()), 0);
-  const std::string rendered = PcmData(ReadFile(renderedPath));
+  const std::string rendered = PcmData(SessionRig::ReadPath(renderedPath));
   ASSERT_GE(rendered.size(), played.size());
   size_t differs = 0;
   while (differs < played.size() && played[differs] == rendered[differs]) {

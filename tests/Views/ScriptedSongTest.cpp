@@ -18,26 +18,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-      text.append(buffer, read);
-    }
-    pclose(pipe);
-  }
-  return text;
-}
-
 // The PCM data of a WAV file written by the program (the header is 44 bytes).
 std::string PcmData(const std::string& wav) {
   return wav.size() > 44 ? wav.substr(44) : std::string();
@@ -110,20 +90,21 @@ TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRend
 
   // The song as saved, every section: the report without the folder's name.
   const std::string folder = session.Root() + "/mofu_Song";
-  std::string info = Output(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
+  std::string info =
+      SessionRig::CommandOutput(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
   const size_t line = info.find("\"folder\"");
   ASSERT_NE(line, std::string::npos) << info;
   info.erase(line, info.find('\n', line) + 1 - line);
   golden::Check("views/scripted-song-info.json", info);
 
   // What the program played is what the renderer makes of the saved project.
-  const std::string played = PcmData(ReadFile(folder + "/mixdown.wav"));
+  const std::string played = PcmData(SessionRig::ReadPath(folder + "/mixdown.wav"));
   ASSERT_GT(played.size(), 44100u * 4) << "less than a second played\n" << session.Log();
   const std::string rendered_path = session.Folder() + "/rendered.wav";
   const std::string render = std::string(MOFU_RENDER_BINARY) + " -q --seconds=10 -o '" +
                              rendered_path + "' '" + folder + "'";
   ASSERT_EQ(std::system(render.c_str()), 0);
-  const std::string rendered = PcmData(ReadFile(rendered_path));
+  const std::string rendered = PcmData(SessionRig::ReadPath(rendered_path));
   ASSERT_GE(rendered.size(), played.size());
   size_t differs = 0;
   while (differs < played.size() && played[differs] == rendered[differs]) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -141,11 +142,26 @@ public:
     return *this;
   }
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::string Read(const std::string& name) const { return ReadPath(folder_ + "/" + name); }
+  // A whole file, anywhere; empty when it cannot be read.
+  static std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+  }
+  // What a shell command writes on its standard output.
+  static std::string CommandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t read;
+      while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        text.append(buffer, read);
+      }
+      pclose(pipe);
+    }
+    return text;
   }
   // A capture's 30 lines of text (without the colour lines).
   std::vector<std::string> Screen(const std::string& capture) const {
