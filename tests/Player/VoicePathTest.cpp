@@ -143,6 +143,28 @@ std::vector<PathCase> Cases() {
        },
        62,
        {}},
+      {"mono linear original filter, quiet, no blend",
+       [=](VoiceRig& r) {
+         r.SetSample(noise, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.volume = 0x20;
+         r.note.filterCut = 0x90;
+         r.note.filterRes = 0xA0;
+       },
+       62,
+       {}},
+      // Full scale through a resonant filter: its histories leave 32 bits and wrap, then the
+      // voice turns quiet, then the second note is loud again.
+      {"mono linear original filter, resonant and loud, then quiet, then loud",
+       [=](VoiceRig& r) {
+         r.SetSample(extremes, 1);
+         r.note.loopMode = kLoopLoop;
+         r.note.volume = 0xFF;
+         r.note.filterCut = 0x60;
+         r.note.filterRes = 0xFC;
+       },
+       62,
+       {{3, "VOLM", 0x0006}}},
       {"mono linear scream filter, blended, drive and crush, off-centre pan",
        [=](VoiceRig& r) {
          r.SetSample(extremes, 1);

@@ -36,4 +36,7 @@ public:
   int32_t q = 0;                         // Q15 feedback of the band history
   int32_t k = kInitialK;                 // Q15 drive of the scream character (100.0-5000.0)
   int32_t m = 0;                         // Q15 blend of the direct signal
+  // Blocks of frames that the voice loops filter in the cut form before they try the wide
+  // one again, after the wide one was out of its range (it gives the same integers either way).
+  int32_t wideHold = 0;
 };

@@ -122,6 +122,7 @@ struct Run {
   bool feedbackSubtract;
   FilterHistory* history;
   FilterCoefficients coefficients;
+  int32_t* wideHold; // the channel filter's
   SampleVoice::Gains gains;
   int32_t outputGain; // Q15, applied to what goes to out (not to the line) when scaled
   int64_t startFrame; // origin of downsampling
@@ -406,6 +407,19 @@ inline Lanes LoadLanes(const int32_t* values) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(values));
 }
 
+// Whether each of count values (a multiple of 4, on 16 bytes) lies from -2^29 to 2^29 - 1:
+// value + 2^29 then has neither of its top two bits set.
+inline bool WithinWideRange(const int32_t* values, int count) {
+  const __m128i offset = _mm_set1_epi32(1 << 29);
+  __m128i spread = _mm_setzero_si128();
+#pragma GCC unroll 8
+  for (int i = 0; i < count; i += 4) {
+    spread = _mm_or_si128(spread, _mm_add_epi32(LoadLanes(values + i), offset));
+  }
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(spread, 1))) == 0 &&
+         _mm_movemask_ps(_mm_castsi128_ps(spread)) == 0;
+}
+
 // A Q15 gain from 0 to 32767 for MulGain4: g in the high half of each lane, for the signed
 // high halves of the values, and 2g in the low half, for their unsigned low halves.
 struct LaneGain {
@@ -584,6 +598,18 @@ inline Lanes LoadLanes(const int32_t* values) {
   return vld1q_s32(values);
 }
 
+// Whether each of count values (a multiple of 4) lies from -2^29 to 2^29 - 1: value + 2^29
+// then has neither of its top two bits set.
+inline bool WithinWideRange(const int32_t* values, int count) {
+  const uint32x4_t offset = vdupq_n_u32(1u << 29);
+  uint32x4_t spread = vdupq_n_u32(0);
+  for (int i = 0; i < count; i += 4) {
+    spread = vorrq_u32(spread, vaddq_u32(vreinterpretq_u32_s32(vld1q_s32(values + i)), offset));
+  }
+  const uint32x2_t folded = vorr_u32(vget_low_u32(spread), vget_high_u32(spread));
+  return (vget_lane_u32(folded, 0) | vget_lane_u32(folded, 1)) < (1u << 30);
+}
+
 // A Q15 gain from 0 to 32767 for MulGain4: g << 16 in each lane.
 using LaneGain = int32x4_t;
 
@@ -702,23 +728,29 @@ void ScaleValues(int32_t* values, int count, int32_t gain) {
 #if defined(__SSE2__) || defined(__ARM_NEON)
 
 // values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
-// no blend the high history is 0 after the first value (it is the negated direct part, which
-// is 0), so from the second value on the output is the low history plus the new band.
+// no blend the high history is 0 after any value (it is the negated direct part, which is 0),
+// so once it is 0 the output is the low history plus the new band. The values a run filters
+// at a time are a multiple of 32 but for its last ones, so the unrolled loop takes them whole.
 template <int kFilter>
-inline void FilterValues(int32_t* values, int count, FilterHistory& h, const FilterCoefficients& c) {
+inline void FilterValues(const int32_t* values, int32_t* out, int count, FilterHistory& h,
+                         const FilterCoefficients& c) {
   if (IsBlended(kFilter)) {
     for (int j = 0; j < count; j++) {
-      values[j] = Filter<kFilter>(values[j], h, c);
+      out[j] = Filter<kFilter>(values[j], h, c);
     }
     return;
   }
-  values[0] = Filter<kFilter>(values[0], h, c);
+  int j = 0;
+  if (h.high != 0) {
+    out[0] = Filter<kFilter>(values[0], h, c);
+    j = 1;
+  }
   int32_t low = h.low;
   int32_t band = h.band;
   const int64_t f = c.f;
   const int64_t q = c.q;
-#pragma GCC unroll 16
-  for (int j = 1; j < count; j++) {
+#pragma GCC unroll 32
+  for (; j < count; j++) {
     int64_t b = band;
     if (IsScreaming(kFilter)) {
       if (b < -32768) {
@@ -731,7 +763,7 @@ inline void FilterValues(int32_t* values, int count, FilterHistory& h, const Fil
     const int64_t d = Q15::Sub(values[j], low);
     band = Q15::Add(Q15::Low32((b * q) >> 15), Q15::Low32((d * f) >> 15));
     low = Q15::Add(low, band);
-    values[j] = low;
+    out[j] = low;
   }
   h.low = low;
   h.band = band;
@@ -739,7 +771,80 @@ inline void FilterValues(int32_t* values, int count, FilterHistory& h, const Fil
 
 // Blocks of four frames taken at a time through the filter: their values wait in a small
 // buffer between the vector stages and the filter, which runs frame after frame.
-constexpr int kFilterBlocks = 64;
+constexpr int kFilterBlocks = 128;
+
+// Blocks that a voice whose filtered values left the wide form's range filters in the cut
+// form before it tries the wide one again (about a third of a second): a voice that loud
+// pays for a wasted try once in that many blocks.
+constexpr int kWideHoldBlocks = 32;
+
+// Sums and products of 64-bit numbers that wrap instead of overflowing.
+inline int64_t WrapAdd(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+inline int64_t WrapMul(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+
+// Whether a history and the coefficients let WideDirectNormal start: f and q from 0 to 1, the
+// high history 0, the low one at most 2^29 and the band at most 2^30 in magnitude.
+inline bool WideStarts(const FilterHistory& h, const FilterCoefficients& c) {
+  return c.f >= 0 && c.f <= 0x8000 && c.q >= 0 && c.q <= 0x8000 && h.high == 0 &&
+         h.low >= -(1 << 29) && h.low <= (1 << 29) && h.band >= -(1 << 30) &&
+         h.band <= (1 << 30);
+}
+
+// The direct normal filter of FilterValues in 64-bit arithmetic, without its cuts to 32 bits
+// (which leaves out the sign extensions that the cuts cost), for count values below 2^30 in
+// magnitude, from a history that WideStarts. It makes the same integers as long as every
+// output is below 2^29 in magnitude: by induction each low is then within 3 x 2^30 + 2 of 0 in
+// 64 bits (a band is at most a low plus a difference, each difference a value less a low)
+// while its low 32 bits lie below 2^29, so it is that 32-bit value itself; each band is the
+// difference of two such lows and each difference d below 2^31, so no cut would have acted.
+// Returns whether the outputs stayed there; if not, out and h are to be made again.
+inline bool WideDirectNormal(const int32_t* values, int32_t* out, int count, FilterHistory& h,
+                             const FilterCoefficients& c) {
+  int64_t low = h.low;
+  int64_t band = h.band;
+  const int64_t f = c.f;
+  const int64_t q = c.q;
+#pragma GCC unroll 32
+  for (int j = 0; j < count; j++) {
+    const int64_t d = WrapAdd(values[j], -low);
+    band = WrapAdd(WrapMul(band, q) >> 15, WrapMul(d, f) >> 15);
+    low = WrapAdd(low, band);
+    out[j] = Q15::Low32(low);
+  }
+  if (!WithinWideRange(out, count)) {
+    return false;
+  }
+  h.low = Q15::Low32(low);
+  h.band = Q15::Low32(band);
+  return true;
+}
+
+// Filters count values (a multiple of 4) into out: in the wide form when it may start and the
+// channel's hold is over, otherwise (or when the wide form left its range) in the cut form.
+template <int kFilter, bool kWide>
+inline void FilterBlock(const int32_t* values, int32_t* out, int count, FilterHistory& h,
+                        const FilterCoefficients& c, int32_t& hold) {
+  if (kWide && kFilter == kFilterNormalDirect) {
+    if (hold > 0) {
+      hold--;
+    } else if (WideStarts(h, c)) {
+      FilterHistory wide = h;
+      if (WideDirectNormal(values, out, count, wide, c)) {
+        h = wide;
+        return;
+      }
+      // A loud voice: the cut form for a while before the next try.
+      hold = kWideHoldBlocks;
+    }
+  }
+  FilterValues<kFilter>(values, out, count, h, c);
+}
+
 
 // The mono, linearly interpolated run without feedback, four frames side by side. With a
 // filter, the values of up to kFilterBlocks blocks are made first, then filtered one by one
@@ -780,6 +885,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
         const FilterCoefficients c = run.coefficients;
         FilterHistory h = run.history[0];
         alignas(16) int32_t values[4 * kFilterBlocks];
+        alignas(16) int32_t filtered[4 * kFilterBlocks];
         int left = blocks;
         while (left > 0) {
           const int take = std::min(left, kFilterBlocks);
@@ -788,10 +894,11 @@ void RenderMonoLinearRun(Run& run, int frames) {
             StoreLanes(values + 4 * b, source.Values(frames0, relative));
             relative = AddLanes(relative, advance);
           }
-          FilterValues<kFilter>(values, 4 * take, h, c);
+          // Without drive and crush every value lies below 2^30 in magnitude.
+          FilterBlock<kFilter, !kShape>(values, filtered, 4 * take, h, c, *run.wideHold);
 #pragma GCC unroll 8
           for (int b = 0; b < take; b++) {
-            sink.Write(LoadLanes(values + 4 * b), line, out);
+            sink.Write(LoadLanes(filtered + 4 * b), line, out);
           }
           left -= take;
         }
@@ -821,7 +928,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
       StoreLanes(values, source.Values(run.samples + base,
                                        FourLanes(lanes[0], lanes[1], lanes[2], lanes[3])));
       if (kFilter != kFilterOff) {
-        FilterValues<kFilter>(values, rest, run.history[0], run.coefficients);
+        FilterValues<kFilter>(values, values, rest, run.history[0], run.coefficients);
       }
       int32_t kept[16];
       sink.WriteTo(LoadLanes(values), kept, kept + 4, kept + 8);
@@ -1341,6 +1448,7 @@ bool VoiceRenderer::Render(int32_t* buffer, int size, bool updateTick) {
     run.feedbackGain = feedbackGain_;
     run.feedbackSubtract = v_.feedbackMode_ == 2;
     run.history = channel_.filter.history;
+    run.wideHold = &channel_.filter.wideHold;
     run.coefficients = coefficients_;
     run.gains = gains_;
     run.outputGain = outputGain_;
