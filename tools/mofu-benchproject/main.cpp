@@ -9,22 +9,28 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+  const char* const usage = "usage: mofu-benchproject FOLDER [--filter | --worst]\n";
   const char* folder = nullptr;
   fixtures::BenchmarkOptions options;
   for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--filter") == 0) {
       options.filter = true;
     } else if (std::strcmp(argv[i], "--worst") == 0) {
       options.worst = true;
-    } else if (folder == nullptr) {
+    } else if (argv[i][0] != '-' && folder == nullptr) {
       folder = argv[i];
     } else {
+      // An unknown option or a second folder: nothing is written.
       folder = nullptr;
       break;
     }
   }
   if (folder == nullptr) {
-    std::fprintf(stderr, "usage: mofu-benchproject FOLDER [--filter | --worst]\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   if (!fixtures::WriteBenchmarkProject(folder, options)) {
