@@ -33,6 +33,7 @@ enum Config : int64_t {
   kFeedback = 1 << 4,
   kPlain = 1 << 5,
   kBus = 1 << 6,
+  kQuiet = 1 << 7, // the instrument volume at 0x20: a filtered mono voice takes the wide form
 };
 
 // The bus volume that master 100 gives (327 x 100).
@@ -121,6 +122,9 @@ void Voice(benchmark::State& state, int64_t config) {
     note.filterCut = 0x80;
     note.filterRes = 0x80;
   }
+  if ((config & kQuiet) != 0) {
+    note.volume = 0x20;
+  }
   if ((config & kFeedback) != 0) {
     note.feedbackMix = 0x60;
     note.feedbackTune = 0x40;
@@ -174,6 +178,11 @@ void RegisterPaths() {
       }
     }
   }
+  // The filtered mono voice at a level where its filter takes the wide form (the sound above
+  // is loud enough to keep it in the cut form).
+  benchmark::RegisterBenchmark("Voice/mono_linear_filter_quiet", Voice, kMono | kFilter | kQuiet);
+  benchmark::RegisterBenchmark("Voice/mono_linear_filter_quiet_bus", Voice,
+                               kMono | kFilter | kQuiet | kBus);
   benchmark::RegisterBenchmark("Voice/mono_linear_plain_path", Voice, kMono | kPlain);
   benchmark::RegisterBenchmark("Voice/stereo_linear_filter_plain_path", Voice,
                                kStereo | kFilter | kPlain);
