@@ -426,7 +426,7 @@ void ScaleValues(int32_t* values, int count, int32_t gain) {
 
 #if defined(VOICE_LANES)
 
-// values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
+// out[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
 // no blend the high history is 0 after any value (it is the negated direct part, which is 0),
 // so once it is 0 the output is the low history plus the new band. The values a run filters
 // at a time are a multiple of 32 but for its last ones, so the unrolled loop takes them whole.
@@ -495,8 +495,8 @@ inline bool WideStarts(const FilterHistory& h, const FilterCoefficients& c) {
 }
 
 // The direct normal filter of FilterValues in 64-bit arithmetic, without its cuts to 32 bits
-// (which leaves out the sign extensions that the cuts cost), for count values below 2^30 in
-// magnitude, from a history that WideStarts. It makes the same integers as long as every
+// (which leaves out the sign extensions that the cuts cost), for count values of at most 2^30
+// in magnitude, from a history that WideStarts. It makes the same integers as long as every
 // output is below 2^29 in magnitude: by induction each low is then within 3 x 2^30 + 2 of 0 in
 // 64 bits (a band is at most a low plus a difference, each difference a value less a low)
 // while its low 32 bits lie below 2^29, so it is that 32-bit value itself; each band is the
@@ -544,10 +544,9 @@ inline void FilterBlock(const int32_t* values, int32_t* out, int count, FilterHi
   FilterValues<kFilter>(values, out, count, h, c);
 }
 
-
 // The mono, linearly interpolated run without feedback, four frames side by side. With a
 // filter, the values of up to kFilterBlocks blocks are made first, then filtered one by one
-// (Filter, as RenderRun does), then finished. The frames before the end of the feedback line
+// (FilterBlock: the integers of Filter, as RenderRun makes them), then finished. The frames before the end of the feedback line
 // and beyond a multiple of four go through one more block, whose lanes past them repeat the
 // last position.
 template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kVolumeShift,
