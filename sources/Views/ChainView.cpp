@@ -29,7 +29,7 @@ int ScreenRow(int row) {
 } // namespace
 
 ChainView::ChainView(I_ViewWindow& window, ViewContext* viewContext)
-    : View(window, viewContext), song_(*viewContext->song) {
+    : EditingView(window, viewContext), song_(*viewContext->song) {
   std::fill(std::begin(clipPhrases_), std::end(clipPhrases_), EMPTY_VALUE);
   std::fill(std::begin(clipTransposes_), std::end(clipTransposes_), 0);
 }
@@ -55,54 +55,10 @@ void ChainView::SetPhrase(int row, unsigned char phrase) {
 }
 
 void ChainView::OnFocus() {
-  selection_ = false;
+  selection_.active = false;
 }
 
 // --- keys --------------------------------------------------------------------------------
-
-void ChainView::ProcessButtonMask(ButtonMask mask, bool pressed) {
-  if (!pressed) {
-    if (heldMute_.Release(GetMode(), mask)) {
-      SetMode(MODE_NORMAL);
-      SetDirty();
-    }
-    return;
-  }
-  switch (GetMode()) {
-  case MODE_A_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Only(mask, BUTTON_A)) {
-      AllocatePhrase();
-      SetDirty();
-      return;
-    }
-    break;
-  case MODE_CLONE_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Has(mask, BUTTON_L | BUTTON_A)) {
-      ClonePhrase();
-      ProcessNormal(static_cast<ButtonMask>(mask & ~(BUTTON_L | BUTTON_A)));
-    } else {
-      StartSelection();
-      SetMode(MODE_SELECTION);
-      ProcessSelection(mask);
-    }
-    SetDirty();
-    return;
-  case MODE_SELECTION:
-    if (!selection_) {
-      StartSelection();
-    }
-    ProcessSelection(mask);
-    SetDirty();
-    return;
-  default:
-    SetMode(MODE_NORMAL);
-    break;
-  }
-  ProcessNormal(mask);
-  SetDirty();
-}
 
 bool ChainView::ProcessCommon(ButtonMask mask) {
   Player* player = Player::GetInstance();
@@ -147,13 +103,11 @@ void ChainView::ProcessNormal(ButtonMask mask) {
     if (Has(mask, BUTTON_A | BUTTON_L)) {
       Paste();
     } else if (Has(mask, BUTTON_A | BUTTON_R)) {
-      SoloOrMute(true);
+      HoldMute(true);
     } else if (Directions(mask) != 0) {
-      for (ButtonMask direction : kDirectionOrder) {
-        if ((mask & direction) != 0) {
-          ChangeCell(Column(), Row(), direction, Column() == 0 ? 16 : 12);
-        }
-      }
+      ForEachDirection(mask, [this](ButtonMask direction) {
+        ChangeCell(Column(), Row(), direction, Column() == 0 ? 16 : 12);
+      });
     } else if (Only(mask, BUTTON_A)) {
       TakeOrPut();
       if (Column() == 0) {
@@ -166,7 +120,7 @@ void ChainView::ProcessNormal(ButtonMask mask) {
     if (Has(mask, BUTTON_B | BUTTON_L)) {
       SetMode(MODE_CLONE_PENDING);
     } else if (Has(mask, BUTTON_B | BUTTON_R)) {
-      SoloOrMute(false);
+      HoldMute(false);
     } else if ((mask & (BUTTON_UP | BUTTON_DOWN)) != 0) {
       MoveSongRow((mask & BUTTON_UP) != 0 ? -1 : 1);
     } else if ((mask & (BUTTON_LEFT | BUTTON_RIGHT)) != 0) {
@@ -177,23 +131,16 @@ void ChainView::ProcessNormal(ButtonMask mask) {
   if (ProcessCommon(mask) || (mask & ~kDirectionButtons) != 0) {
     return;
   }
-  for (ButtonMask direction : kDirectionOrder) {
-    if ((mask & direction) != 0) {
-      int columns = 0;
-      int rows = 0;
-      DirectionStep(direction, columns, rows);
-      MoveCursor(columns, rows);
-    }
-  }
+  ForEachStep(mask, [this](int columns, int rows) { MoveCursor(columns, rows); });
 }
 
 void ChainView::ProcessSelection(ButtonMask mask) {
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (Has(mask, BUTTON_B | BUTTON_L)) {
     WidenSelection();
   } else if (Has(mask, BUTTON_B | BUTTON_R)) {
     EndSelection();
-    SoloOrMute(false);
+    HoldMute(false);
   } else if (Only(mask, BUTTON_B)) {
     Copy(rect);
     EndSelection();
@@ -204,40 +151,19 @@ void ChainView::ProcessSelection(ButtonMask mask) {
     SetMode(MODE_NORMAL);
   } else if (Has(mask, BUTTON_A | BUTTON_R)) {
     EndSelection();
-    SoloOrMute(true);
+    HoldMute(true);
   } else if ((mask & BUTTON_A) != 0) {
     // Every selected cell by the delta of the cursor's column, left to right, top to bottom.
     const int verticalStep = Column() == 0 ? 16 : 12;
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) == 0) {
-        continue;
-      }
+    ForEachDirection(mask, [this, &rect, verticalStep](ButtonMask direction) {
       for (int column = rect.left; column <= rect.right; column++) {
         for (int row = rect.top; row <= rect.bottom; row++) {
           ChangeCell(column, row, direction, verticalStep);
         }
       }
-    }
-  } else if (!ProcessCommon(mask) && mask != 0 && (mask & ~kDirectionButtons) == 0) {
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) != 0) {
-        int columns = 0;
-        int rows = 0;
-        DirectionStep(direction, columns, rows);
-        MoveCursor(columns, rows);
-      }
-    }
-  }
-}
-
-void ChainView::SoloOrMute(bool solo) {
-  const int channel = GetViewContext()->songCursorChannel;
-  if (solo) {
-    heldMute_.BeginSolo(channel, channel);
-    SetMode(MODE_SOLO_HELD);
-  } else {
-    heldMute_.BeginMute(channel, channel);
-    SetMode(MODE_MUTE_HELD);
+    });
+  } else if (!ProcessCommon(mask) && (mask & ~kDirectionButtons) == 0) {
+    ForEachStep(mask, [this](int columns, int rows) { MoveCursor(columns, rows); });
   }
 }
 
@@ -261,7 +187,7 @@ void ChainView::TakeOrPut() {
   }
 }
 
-void ChainView::AllocatePhrase() {
+void ChainView::Allocate() {
   const unsigned short phrase = song_.phrase->GetNext();
   if (phrase == NO_MORE_PHRASE) {
     return;
@@ -270,7 +196,7 @@ void ChainView::AllocatePhrase() {
   lastPhrase_ = static_cast<unsigned char>(phrase);
 }
 
-void ChainView::ClonePhrase() {
+void ChainView::Clone() {
   const unsigned char source = Phrase(Row());
   if (source == EMPTY_VALUE) {
     return;
@@ -337,40 +263,34 @@ void ChainView::MoveChannel(int channels) {
 // --- selection and clipboard -----------------------------------------------------------------
 
 void ChainView::StartSelection() {
-  selection_ = true;
-  anchorColumn_ = savedColumn_ = Column();
-  anchorRow_ = savedRow_ = Row();
+  selection_.Start(Column(), Row());
 }
 
 void ChainView::EndSelection() {
-  selection_ = false;
+  selection_.active = false;
   ViewContext& context = *GetViewContext();
-  context.chainCursorColumn = savedColumn_;
-  context.chainCursorRow = savedRow_;
+  context.chainCursorColumn = selection_.savedColumn;
+  context.chainCursorRow = selection_.savedRow;
 }
 
-ChainView::Rect ChainView::Selection() const {
-  if (!selection_) {
-    return Rect{Column(), Row(), Column(), Row()};
-  }
-  return Rect{std::min(Column(), anchorColumn_), std::min(Row(), anchorRow_),
-              std::max(Column(), anchorColumn_), std::max(Row(), anchorRow_)};
+EditKeys::Rect ChainView::Selection() const {
+  return selection_.Cells(Column(), Row());
 }
 
 void ChainView::WidenSelection() {
   ViewContext& context = *GetViewContext();
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (rect.left == rect.right) {
     context.chainCursorColumn = 1;
-    anchorColumn_ = 0;
+    selection_.anchorColumn = 0;
     return;
   }
-  const bool cursorAbove = Row() < anchorRow_;
+  const bool cursorAbove = Row() < selection_.anchorRow;
   context.chainCursorRow = cursorAbove ? 0 : kLastRow;
-  anchorRow_ = cursorAbove ? kLastRow : 0;
+  selection_.anchorRow = cursorAbove ? kLastRow : 0;
 }
 
-void ChainView::Copy(const Rect& rect) {
+void ChainView::Copy(const EditKeys::Rect& rect) {
   clipLeft_ = rect.left;
   clipWidth_ = rect.right - rect.left + 1;
   clipHeight_ = rect.bottom - rect.top + 1;
@@ -380,7 +300,7 @@ void ChainView::Copy(const Rect& rect) {
   }
 }
 
-void ChainView::Cut(const Rect& rect) {
+void ChainView::Cut(const EditKeys::Rect& rect) {
   Copy(rect);
   for (int row = rect.top; row <= rect.bottom; row++) {
     if (rect.left == 0) {
@@ -421,9 +341,7 @@ void ChainView::DrawCell(int column, int row) {
     std::snprintf(text, sizeof(text), "%2.2X",
                   static_cast<unsigned>(song_.chain->GetTranspose(Chain(), row)));
   }
-  const Rect rect = Selection();
-  const bool highlighted =
-      column >= rect.left && column <= rect.right && row >= rect.top && row <= rect.bottom;
+  const bool highlighted = Selection().Contains(column, row);
   SetColor(highlighted ? COLOR_HICOLOR2 : COLOR_FOREGROUND);
   DrawString(column == 0 ? kPhraseColumn : kTransposeColumn, ScreenRow(row), text,
              TextStyle{static_cast<uint8_t>(highlighted ? 1 : 0)});

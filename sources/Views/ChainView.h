@@ -7,12 +7,11 @@
 #pragma once
 
 #include "Model/Song/SongLimits.h"
-#include "UI/View.h"
-#include "Views/EditKeys.h"
+#include "Views/EditingView.h"
 
 class Song;
 
-class ChainView : public View {
+class ChainView : public EditingView {
 public:
   ChainView(I_ViewWindow& window, ViewContext* viewContext);
 
@@ -20,17 +19,13 @@ public:
   void OnPlayerUpdate(PlayerEvent event, unsigned int tickCount) override;
   // Drops the selection; the mode stays.
   void OnFocus() override;
-  void ProcessButtonMask(ButtonMask mask, bool pressed) override;
 
   int GetLastPhrase() const { return lastPhrase_; }
 
 private:
-  struct Rect {
-    int left, top, right, bottom; // columns 0-1 and rows 0-15, inclusive
-  };
-
-  void ProcessNormal(ButtonMask mask);
-  void ProcessSelection(ButtonMask mask);
+  void ProcessNormal(ButtonMask mask) override;
+  void ProcessSelection(ButtonMask mask) override;
+  bool HasSelection() const override { return selection_.active; }
   // START, R+START, R+L, R+LEFT and R+RIGHT; true when the mask was one of them.
   bool ProcessCommon(ButtonMask mask);
 
@@ -41,21 +36,22 @@ private:
   void SetPhrase(int row, unsigned char phrase);
   void SettlePending();
   void TakeOrPut();
-  void AllocatePhrase();
-  void ClonePhrase();
+  // A new phrase, or a copy of the row's phrase, into the row.
+  void Allocate() override;
+  void Clone() override;
   // The cell at (column, row) by the delta of a direction on that column.
   void ChangeCell(int column, int row, ButtonMask direction, int verticalStep);
   void MoveCursor(int columns, int rows);
   void MoveSongRow(int rows);
   void MoveChannel(int channels);
-  void SoloOrMute(bool solo);
 
-  void StartSelection();
+  void StartSelection() override;
   void EndSelection();
-  Rect Selection() const;
+  // Columns 0-1 and rows 0-15.
+  EditKeys::Rect Selection() const;
   void WidenSelection();
-  void Copy(const Rect& rect);
-  void Cut(const Rect& rect);
+  void Copy(const EditKeys::Rect& rect);
+  void Cut(const EditKeys::Rect& rect);
   void Paste();
 
   void DrawCell(int column, int row);
@@ -65,17 +61,12 @@ private:
   bool pending_ = false;
   int pendingRow_ = 0;
 
-  bool selection_ = false;
-  int anchorColumn_ = 0;
-  int anchorRow_ = 0;
-  int savedColumn_ = 0;
-  int savedRow_ = 0;
+  EditKeys::GridSelection selection_;
   int clipLeft_ = 0;
   int clipWidth_ = 0; // 0 until the first copy
   int clipHeight_ = 0;
   unsigned char clipPhrases_[STEPS_PER_BLOCK];
   unsigned char clipTransposes_[STEPS_PER_BLOCK];
-  EditKeys::HeldMute heldMute_;
 
   int markerRow_ = 0;
   int indicatorRow_ = 0;

@@ -1,7 +1,8 @@
 // The key grammar the song, chain and phrase views share: tests on the set of held buttons,
 // the order in which several held directions apply, the modes of the three views, the mute
-// and solo held on R (a release that leaves R held takes them back), and the moves of the
-// song cursor. Main thread, under the mixing lock (button handling).
+// and solo held on R (a release that leaves R held takes them back), the rectangle of a
+// selection, and the moves of the song cursor. Main thread, under the mixing lock (button
+// handling).
 #pragma once
 
 #include "UI/ViewTypes.h"
@@ -40,6 +41,61 @@ inline void DirectionStep(ButtonMask direction, int& columns, int& rows) {
   columns = direction == BUTTON_LEFT ? -1 : direction == BUTTON_RIGHT ? 1 : 0;
   rows = direction == BUTTON_UP ? -1 : direction == BUTTON_DOWN ? 1 : 0;
 }
+
+// Calls act(direction) for each held direction, in kDirectionOrder.
+template <typename Act> void ForEachDirection(ButtonMask mask, Act&& act) {
+  for (ButtonMask direction : kDirectionOrder) {
+    if ((mask & direction) != 0) {
+      act(direction);
+    }
+  }
+}
+
+// Calls move(columns, rows) with the step of each held direction, in kDirectionOrder.
+template <typename Move> void ForEachStep(ButtonMask mask, Move&& move) {
+  ForEachDirection(mask, [&move](ButtonMask direction) {
+    int columns = 0;
+    int rows = 0;
+    DirectionStep(direction, columns, rows);
+    move(columns, rows);
+  });
+}
+
+// A rectangle of cells, its corners included.
+struct Rect {
+  int left, top, right, bottom;
+
+  bool Contains(int column, int row) const {
+    return column >= left && column <= right && row >= top && row <= bottom;
+  }
+};
+
+// The rectangle with these two opposite corners.
+constexpr Rect Span(int column1, int row1, int column2, int row2) {
+  return Rect{column1 < column2 ? column1 : column2, row1 < row2 ? row1 : row2,
+              column1 > column2 ? column1 : column2, row1 > row2 ? row1 : row2};
+}
+
+// A selection over a grid of cells: its fixed corner, and where the cursor stood when it
+// began (where copy and cut put the cursor back).
+struct GridSelection {
+  bool active = false;
+  int anchorColumn = 0;
+  int anchorRow = 0;
+  int savedColumn = 0;
+  int savedRow = 0;
+
+  void Start(int column, int row) {
+    active = true;
+    anchorColumn = savedColumn = column;
+    anchorRow = savedRow = row;
+  }
+  // The selected cells with the cursor at (column, row); without a selection, the cursor's
+  // cell.
+  Rect Cells(int column, int row) const {
+    return active ? Span(column, row, anchorColumn, anchorRow) : Rect{column, row, column, row};
+  }
+};
 
 // The mute (B+R) or solo (A+R) held on R over a range of channels: begun on the press, taken
 // back by a release that leaves R held, kept when R is released first.

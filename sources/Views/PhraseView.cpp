@@ -60,7 +60,7 @@ std::string CommandText(uint32_t code) {
 } // namespace
 
 PhraseView::PhraseView(I_ViewWindow& window, ViewContext* viewContext)
-    : View(window, viewContext), song_(*viewContext->song), edit_("edit", FourCC("EDIT"), 0),
+    : EditingView(window, viewContext), song_(*viewContext->song), edit_("edit", FourCC("EDIT"), 0),
       editField_(ScreenPoint{kCellColumns[PhraseStore::PARAM1], ScreenRow(0)}, edit_, 4, "%4.4X", 0,
                  0xFFFF, 16, true) {}
 
@@ -82,7 +82,7 @@ bool PhraseView::PairIsTable() const {
 
 void PhraseView::OnFocus() {
   SetMode(MODE_NORMAL);
-  selection_ = false;
+  selection_.active = false;
   MoveCursor(0, 0);
 }
 
@@ -98,50 +98,6 @@ void PhraseView::SetCursor(const ViewCursor& cursor) {
 }
 
 // --- keys --------------------------------------------------------------------------------
-
-void PhraseView::ProcessButtonMask(ButtonMask mask, bool pressed) {
-  if (!pressed) {
-    if (heldMute_.Release(GetMode(), mask)) {
-      SetMode(MODE_NORMAL);
-      SetDirty();
-    }
-    return;
-  }
-  switch (GetMode()) {
-  case MODE_A_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Only(mask, BUTTON_A)) {
-      Allocate();
-      SetDirty();
-      return;
-    }
-    break;
-  case MODE_CLONE_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Has(mask, BUTTON_L | BUTTON_A)) {
-      Clone();
-      ProcessNormal(static_cast<ButtonMask>(mask & ~(BUTTON_L | BUTTON_A)));
-    } else {
-      StartSelection();
-      SetMode(MODE_SELECTION);
-      ProcessSelection(mask);
-    }
-    SetDirty();
-    return;
-  case MODE_SELECTION:
-    if (!selection_) {
-      StartSelection();
-    }
-    ProcessSelection(mask);
-    SetDirty();
-    return;
-  default:
-    SetMode(MODE_NORMAL);
-    break;
-  }
-  ProcessNormal(mask);
-  SetDirty();
-}
 
 bool PhraseView::ProcessCommon(ButtonMask mask, bool normal) {
   Player* player = Player::GetInstance();
@@ -198,13 +154,10 @@ void PhraseView::ProcessNormal(ButtonMask mask) {
     if (Has(mask, BUTTON_A | BUTTON_L)) {
       Paste();
     } else if (Has(mask, BUTTON_A | BUTTON_R)) {
-      SoloOrMute(true);
+      HoldMute(true);
     } else if (Directions(mask) != 0) {
-      for (ButtonMask direction : kDirectionOrder) {
-        if ((mask & direction) != 0) {
-          ChangeCell(direction, column_, row_);
-        }
-      }
+      ForEachDirection(mask,
+                       [this](ButtonMask direction) { ChangeCell(direction, column_, row_); });
     } else if (Only(mask, BUTTON_A)) {
       TakeOrPut();
       if (column_ % 2 == 1) {
@@ -217,7 +170,7 @@ void PhraseView::ProcessNormal(ButtonMask mask) {
     if (Has(mask, BUTTON_B | BUTTON_L)) {
       SetMode(MODE_CLONE_PENDING);
     } else if (Has(mask, BUTTON_B | BUTTON_R)) {
-      SoloOrMute(false);
+      HoldMute(false);
     } else if ((mask & (BUTTON_LEFT | BUTTON_RIGHT)) != 0) {
       MoveChannel((mask & BUTTON_LEFT) != 0 ? -1 : 1);
     } else if ((mask & (BUTTON_UP | BUTTON_DOWN)) != 0) {
@@ -228,18 +181,11 @@ void PhraseView::ProcessNormal(ButtonMask mask) {
   if (ProcessCommon(mask, true) || (mask & ~kDirectionButtons) != 0) {
     return;
   }
-  for (ButtonMask direction : kDirectionOrder) {
-    if ((mask & direction) != 0) {
-      int columns = 0;
-      int rows = 0;
-      DirectionStep(direction, columns, rows);
-      MoveCursor(columns, rows);
-    }
-  }
+  ForEachStep(mask, [this](int columns, int rows) { MoveCursor(columns, rows); });
 }
 
 void PhraseView::ProcessSelection(ButtonMask mask) {
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (Has(mask, BUTTON_B | BUTTON_L)) {
     WidenSelection();
   } else if ((mask & BUTTON_B) != 0) {
@@ -252,39 +198,18 @@ void PhraseView::ProcessSelection(ButtonMask mask) {
     SetMode(MODE_NORMAL);
   } else if (Has(mask, BUTTON_A | BUTTON_R)) {
     EndSelection();
-    SoloOrMute(true);
+    HoldMute(true);
   } else if ((mask & BUTTON_A) != 0) {
     // Notes transpose and instrument numbers shift; the commands stay.
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) == 0) {
-        continue;
-      }
+    ForEachDirection(mask, [this, &rect](ButtonMask direction) {
       for (int column = rect.left; column <= std::min(rect.right, 1); column++) {
         for (int step = rect.top; step <= rect.bottom; step++) {
           ChangeCell(direction, column, step);
         }
       }
-    }
-  } else if (!ProcessCommon(mask, false) && mask != 0 && (mask & ~kDirectionButtons) == 0) {
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) != 0) {
-        int columns = 0;
-        int rows = 0;
-        DirectionStep(direction, columns, rows);
-        MoveCursor(columns, rows);
-      }
-    }
-  }
-}
-
-void PhraseView::SoloOrMute(bool solo) {
-  const int channel = GetViewContext()->songCursorChannel;
-  if (solo) {
-    heldMute_.BeginSolo(channel, channel);
-    SetMode(MODE_SOLO_HELD);
-  } else {
-    heldMute_.BeginMute(channel, channel);
-    SetMode(MODE_MUTE_HELD);
+    });
+  } else if (!ProcessCommon(mask, false) && (mask & ~kDirectionButtons) == 0) {
+    ForEachStep(mask, [this](int columns, int rows) { MoveCursor(columns, rows); });
   }
 }
 
@@ -412,7 +337,7 @@ void PhraseView::MoveCursor(int columns, int rows) {
   if (row < 0 || row > kLastStep) {
     const int chainRow = context.chainCursorRow + (row < 0 ? -1 : 1);
     const unsigned char phrase = song_.chain->GetPhrase(context.currentChain, chainRow);
-    if (!selection_ && phrase != EMPTY_VALUE) {
+    if (!selection_.active && phrase != EMPTY_VALUE) {
       context.chainCursorRow = chainRow;
       context.currentPhrase = phrase;
       row = row < 0 ? kLastStep : 0;
@@ -463,40 +388,34 @@ void PhraseView::MoveChainRow(int rows) {
 // --- selection and clipboard -----------------------------------------------------------------
 
 void PhraseView::StartSelection() {
-  selection_ = true;
-  anchorColumn_ = savedColumn_ = column_;
-  anchorRow_ = savedRow_ = row_;
+  selection_.Start(column_, row_);
 }
 
 void PhraseView::EndSelection() {
-  selection_ = false;
-  column_ = savedColumn_;
-  row_ = savedRow_;
+  selection_.active = false;
+  column_ = selection_.savedColumn;
+  row_ = selection_.savedRow;
   PlaceEditField();
 }
 
-PhraseView::Rect PhraseView::Selection() const {
-  if (!selection_) {
-    return Rect{column_, row_, column_, row_};
-  }
-  return Rect{std::min(column_, anchorColumn_), std::min(row_, anchorRow_),
-              std::max(column_, anchorColumn_), std::max(row_, anchorRow_)};
+EditKeys::Rect PhraseView::Selection() const {
+  return selection_.Cells(column_, row_);
 }
 
 void PhraseView::WidenSelection() {
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (rect.left > 0 || rect.right < kLastColumn) {
-    const bool cursorLeft = column_ < anchorColumn_;
+    const bool cursorLeft = column_ < selection_.anchorColumn;
     column_ = cursorLeft ? 0 : kLastColumn;
-    anchorColumn_ = cursorLeft ? kLastColumn : 0;
+    selection_.anchorColumn = cursorLeft ? kLastColumn : 0;
     return;
   }
-  const bool cursorAbove = row_ < anchorRow_;
+  const bool cursorAbove = row_ < selection_.anchorRow;
   row_ = cursorAbove ? 0 : kLastStep;
-  anchorRow_ = cursorAbove ? kLastStep : 0;
+  selection_.anchorRow = cursorAbove ? kLastStep : 0;
 }
 
-void PhraseView::Copy(const Rect& rect) {
+void PhraseView::Copy(const EditKeys::Rect& rect) {
   clipLeft_ = rect.left;
   clipTop_ = rect.top;
   clipWidth_ = rect.right - rect.left + 1;
@@ -508,7 +427,7 @@ void PhraseView::Copy(const Rect& rect) {
   }
 }
 
-void PhraseView::Cut(const Rect& rect) {
+void PhraseView::Cut(const EditKeys::Rect& rect) {
   Copy(rect);
   for (int step = rect.top; step <= rect.bottom; step++) {
     for (int column = rect.left; column <= rect.right; column++) {
@@ -554,9 +473,7 @@ void PhraseView::DrawCell(int column, int step) {
     text = buffer;
     break;
   }
-  const Rect rect = Selection();
-  const bool highlighted =
-      column >= rect.left && column <= rect.right && step >= rect.top && step <= rect.bottom;
+  const bool highlighted = Selection().Contains(column, step);
   SetColor(highlighted ? COLOR_HICOLOR2 : COLOR_FOREGROUND);
   DrawString(kCellColumns[column], ScreenRow(step), text.c_str(),
              TextStyle{static_cast<uint8_t>(highlighted ? 1 : 0)});
@@ -596,7 +513,7 @@ void PhraseView::DrawView() {
     PlayerDisplay::ReadChannelNotes(notes);
     DrawNoteDisplay(notes, false, context.songCursorChannel);
   }
-  if (!selection_ && IsParameter(column_)) {
+  if (!selection_.active && IsParameter(column_)) {
     PlaceEditField();
     editField_.SetFocus();
     editField_.Draw(GetWindow());

@@ -12,14 +12,13 @@
 #include "Model/Song/PhraseStore.h"
 #include "Model/Song/SongLimits.h"
 #include "UI/Fields/UIBigHexVarField.h"
-#include "UI/View.h"
-#include "Views/EditKeys.h"
+#include "Views/EditingView.h"
 
 #include <cstdint>
 
 class Song;
 
-class PhraseView : public View {
+class PhraseView : public EditingView {
 public:
   PhraseView(I_ViewWindow& window, ViewContext* viewContext);
 
@@ -30,22 +29,17 @@ public:
   // The cursor's step and column, kept with each undo step.
   void GetCursor(ViewCursor& cursor) const override;
   void SetCursor(const ViewCursor& cursor) override;
-  void ProcessButtonMask(ButtonMask mask, bool pressed) override;
 
   int GetLastNote() const { return lastNote_; }
   int GetLastInstrument() const { return lastInstrument_; }
 
 private:
-  struct Rect {
-    int left, top, right, bottom; // columns 0-5 and steps 0-15, inclusive
-  };
-
-  void ProcessNormal(ButtonMask mask);
-  void ProcessSelection(ButtonMask mask);
+  void ProcessNormal(ButtonMask mask) override;
+  void ProcessSelection(ButtonMask mask) override;
+  bool HasSelection() const override { return selection_.active; }
   // START, R+START, R+L, R+LEFT, R+RIGHT (and in normal mode R+UP, R+DOWN); true when the
   // mask was one of them.
   bool ProcessCommon(ButtonMask mask, bool normal);
-  void SoloOrMute(bool solo);
 
   int Phrase() const;
   uint32_t Value(int column, int step) const;
@@ -53,8 +47,10 @@ private:
   // The command column of the cursor's pair holds "TABL".
   bool PairIsTable() const;
   void TakeOrPut();
-  void Allocate();
-  void Clone();
+  // On the instrument column a new instrument, or a copy of the step's, into the step; on
+  // the parameter of "TABL" a new table, or a copy of the one named.
+  void Allocate() override;
+  void Clone() override;
   void ChangeCell(ButtonMask direction, int column, int step);
   void MoveCursor(int columns, int rows);
   // The parameter editor follows the cursor onto a parameter cell and takes its value.
@@ -62,12 +58,13 @@ private:
   void MoveChannel(int channels);
   void MoveChainRow(int rows);
 
-  void StartSelection();
+  void StartSelection() override;
   void EndSelection();
-  Rect Selection() const;
+  // Columns 0-5 and steps 0-15.
+  EditKeys::Rect Selection() const;
   void WidenSelection();
-  void Copy(const Rect& rect);
-  void Cut(const Rect& rect);
+  void Copy(const EditKeys::Rect& rect);
+  void Cut(const EditKeys::Rect& rect);
   void Paste();
 
   void DrawCell(int column, int step);
@@ -83,15 +80,10 @@ private:
   Variable edit_;
   UIBigHexVarField editField_;
 
-  bool selection_ = false;
-  int anchorColumn_ = 0;
-  int anchorRow_ = 0;
-  int savedColumn_ = 0;
-  int savedRow_ = 0;
+  EditKeys::GridSelection selection_;
   int clipLeft_ = 0;
   int clipTop_ = 0;
   int clipWidth_ = 0; // 0 until the first copy
   int clipHeight_ = 0;
   uint32_t clipboard_[STEPS_PER_BLOCK][PhraseStore::kColumnCount] = {};
-  EditKeys::HeldMute heldMute_;
 };

@@ -34,7 +34,7 @@ bool OnScreen(int row, int offset) {
 } // namespace
 
 SongView::SongView(I_ViewWindow& window, ViewContext* viewContext, const std::string& projectName)
-    : View(window, viewContext), song_(*viewContext->song), projectName_(projectName) {}
+    : EditingView(window, viewContext), song_(*viewContext->song), projectName_(projectName) {}
 
 int SongView::Row() const {
   return GetViewContext()->SongRow();
@@ -53,7 +53,7 @@ void SongView::SetCell(unsigned char chain) {
 }
 
 void SongView::OnFocus() {
-  selection_ = false;
+  selection_.active = false;
   if (GetMode() == MODE_SELECTION || GetMode() == MODE_CLONE_PENDING) {
     SetMode(MODE_NORMAL);
   }
@@ -62,53 +62,10 @@ void SongView::OnFocus() {
 // --- keys --------------------------------------------------------------------------------
 
 void SongView::ProcessButtonMask(ButtonMask mask, bool pressed) {
-  if (!pressed) {
-    if (heldMute_.Release(GetMode(), mask)) {
-      SetMode(MODE_NORMAL);
-      SetDirty();
-    }
-    return;
-  }
-  if (pending_ && (mask & BUTTON_A) == 0) {
+  if (pressed && pending_ && (mask & BUTTON_A) == 0) {
     SettlePending();
   }
-  switch (GetMode()) {
-  case MODE_A_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Only(mask, BUTTON_A)) {
-      AllocateChain();
-      SetDirty();
-      return;
-    }
-    break;
-  case MODE_CLONE_PENDING:
-    SetMode(MODE_NORMAL);
-    if (Has(mask, BUTTON_L | BUTTON_A)) {
-      CloneChain();
-      ProcessNormal(static_cast<ButtonMask>(mask & ~(BUTTON_L | BUTTON_A)));
-    } else {
-      StartSelection();
-      SetMode(MODE_SELECTION);
-      ProcessSelection(mask);
-    }
-    SetDirty();
-    return;
-  case MODE_SELECTION:
-    if (!selection_) {
-      StartSelection();
-    }
-    ProcessSelection(mask);
-    SetDirty();
-    return;
-  case MODE_MUTE_HELD:
-  case MODE_SOLO_HELD:
-    SetMode(MODE_NORMAL);
-    break;
-  default:
-    break;
-  }
-  ProcessNormal(mask);
-  SetDirty();
+  EditingView::ProcessButtonMask(mask, pressed);
 }
 
 bool SongView::ProcessCommon(ButtonMask mask, int first, int last) {
@@ -147,24 +104,21 @@ void SongView::ProcessNormal(ButtonMask mask) {
   Player* player = Player::GetInstance();
   const int channel = Channel();
   if (Has(mask, BUTTON_B | BUTTON_A)) {
-    Cut(Rect{channel, Row(), channel, Row()});
+    Cut(EditKeys::Rect{channel, Row(), channel, Row()});
     return;
   }
   if ((mask & BUTTON_A) != 0) {
     if (Has(mask, BUTTON_A | BUTTON_L)) {
       Paste();
     } else if (Has(mask, BUTTON_A | BUTTON_R)) {
-      heldMute_.BeginSolo(channel, channel);
-      SetMode(MODE_SOLO_HELD);
+      HoldMute(true, channel, channel);
     } else if (Directions(mask) != 0) {
-      for (ButtonMask direction : kDirectionOrder) {
-        if ((mask & direction) != 0) {
-          ChangeCell(direction == BUTTON_LEFT    ? -1
-                     : direction == BUTTON_RIGHT ? 1
-                     : direction == BUTTON_UP    ? 16
-                                                 : -16);
-        }
-      }
+      ForEachDirection(mask, [this](ButtonMask direction) {
+        ChangeCell(direction == BUTTON_LEFT    ? -1
+                   : direction == BUTTON_RIGHT ? 1
+                   : direction == BUTTON_UP    ? 16
+                                               : -16);
+      });
     } else if (Only(mask, BUTTON_A)) {
       TakeOrPut();
       SetMode(MODE_A_PENDING);
@@ -175,8 +129,7 @@ void SongView::ProcessNormal(ButtonMask mask) {
     if (Has(mask, BUTTON_B | BUTTON_L)) {
       SetMode(MODE_CLONE_PENDING);
     } else if (Has(mask, BUTTON_B | BUTTON_R)) {
-      heldMute_.BeginMute(channel, channel);
-      SetMode(MODE_MUTE_HELD);
+      HoldMute(false, channel, channel);
     } else if (Has(mask, BUTTON_B | BUTTON_START)) {
       player->OnSongStartButton(Row(), channel, channel, false, true);
     } else if ((mask & (BUTTON_UP | BUTTON_DOWN)) != 0) {
@@ -202,26 +155,19 @@ void SongView::ProcessNormal(ButtonMask mask) {
     return;
   }
   if ((mask & ~kDirectionButtons) == 0) {
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) != 0) {
-        int columns = 0;
-        int rows = 0;
-        DirectionStep(direction, columns, rows);
-        MoveSongCursor(context, columns, rows);
-      }
-    }
+    ForEachStep(mask,
+                [&context](int columns, int rows) { MoveSongCursor(context, columns, rows); });
   }
 }
 
 void SongView::ProcessSelection(ButtonMask mask) {
   ViewContext& context = *GetViewContext();
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (Has(mask, BUTTON_B | BUTTON_L)) {
     WidenSelection();
   } else if (Has(mask, BUTTON_B | BUTTON_R)) {
-    heldMute_.BeginMute(rect.left, rect.right);
+    HoldMute(false, rect.left, rect.right);
     EndSelection(false);
-    SetMode(MODE_MUTE_HELD);
   } else if (Only(mask, BUTTON_B)) {
     Copy(rect);
     EndSelection(true);
@@ -231,20 +177,11 @@ void SongView::ProcessSelection(ButtonMask mask) {
     EndSelection(true);
     SetMode(MODE_NORMAL);
   } else if (Has(mask, BUTTON_A | BUTTON_R)) {
-    heldMute_.BeginSolo(rect.left, rect.right);
+    HoldMute(true, rect.left, rect.right);
     EndSelection(false);
-    SetMode(MODE_SOLO_HELD);
-  } else if (ProcessCommon(mask, rect.left, rect.right)) {
-    return;
-  } else if (mask != 0 && (mask & ~kDirectionButtons) == 0) {
-    for (ButtonMask direction : kDirectionOrder) {
-      if ((mask & direction) != 0) {
-        int columns = 0;
-        int rows = 0;
-        DirectionStep(direction, columns, rows);
-        MoveSongCursor(context, columns, rows);
-      }
-    }
+  } else if (!ProcessCommon(mask, rect.left, rect.right) && (mask & ~kDirectionButtons) == 0) {
+    ForEachStep(mask,
+                [&context](int columns, int rows) { MoveSongCursor(context, columns, rows); });
   }
 }
 
@@ -268,7 +205,7 @@ void SongView::TakeOrPut() {
   }
 }
 
-void SongView::AllocateChain() {
+void SongView::Allocate() {
   const unsigned short chain = song_.chain->GetNext();
   if (chain == NO_MORE_CHAIN) {
     return;
@@ -277,7 +214,7 @@ void SongView::AllocateChain() {
   lastChain_ = static_cast<unsigned char>(chain);
 }
 
-void SongView::CloneChain() {
+void SongView::Clone() {
   const unsigned char source = Cell();
   if (source == EMPTY_VALUE) {
     return;
@@ -341,51 +278,40 @@ void SongView::JumpBlock(int direction) {
 // --- selection and clipboard -----------------------------------------------------------------
 
 void SongView::StartSelection() {
-  const ViewContext& context = *GetViewContext();
-  selection_ = true;
-  anchorChannel_ = context.songCursorChannel;
-  anchorRow_ = context.SongRow();
-  savedChannel_ = context.songCursorChannel;
-  savedRow_ = context.songCursorRow;
-  savedOffset_ = context.songScrollOffset;
+  selection_.Start(Channel(), Row());
+  savedOffset_ = GetViewContext()->songScrollOffset;
 }
 
 void SongView::EndSelection(bool restoreCursor) {
-  selection_ = false;
+  selection_.active = false;
   if (restoreCursor) {
     ViewContext& context = *GetViewContext();
-    context.songCursorChannel = savedChannel_;
-    context.songCursorRow = savedRow_;
+    context.songCursorChannel = selection_.savedColumn;
+    context.songCursorRow = selection_.savedRow - savedOffset_;
     context.songScrollOffset = savedOffset_;
   }
 }
 
-SongView::Rect SongView::Selection() const {
-  const int channel = Channel();
-  const int row = Row();
-  if (!selection_) {
-    return Rect{channel, row, channel, row};
-  }
-  return Rect{std::min(channel, anchorChannel_), std::min(row, anchorRow_),
-              std::max(channel, anchorChannel_), std::max(row, anchorRow_)};
+EditKeys::Rect SongView::Selection() const {
+  return selection_.Cells(Channel(), Row());
 }
 
 void SongView::WidenSelection() {
   ViewContext& context = *GetViewContext();
-  const Rect rect = Selection();
+  const EditKeys::Rect rect = Selection();
   if (rect.left > 0 || rect.right < SONG_CHANNEL_COUNT - 1) {
-    const bool cursorLeft = context.songCursorChannel < anchorChannel_;
+    const bool cursorLeft = context.songCursorChannel < selection_.anchorColumn;
     context.songCursorChannel = cursorLeft ? 0 : SONG_CHANNEL_COUNT - 1;
-    anchorChannel_ = cursorLeft ? SONG_CHANNEL_COUNT - 1 : 0;
+    selection_.anchorColumn = cursorLeft ? SONG_CHANNEL_COUNT - 1 : 0;
     return;
   }
   // All eight channels: the rows of the screen, first to last.
-  const bool cursorAbove = context.SongRow() < anchorRow_;
+  const bool cursorAbove = context.SongRow() < selection_.anchorRow;
   context.songCursorRow = cursorAbove ? 0 : kSongRows - 1;
-  anchorRow_ = context.songScrollOffset + (cursorAbove ? kSongRows - 1 : 0);
+  selection_.anchorRow = context.songScrollOffset + (cursorAbove ? kSongRows - 1 : 0);
 }
 
-void SongView::Copy(const Rect& rect) {
+void SongView::Copy(const EditKeys::Rect& rect) {
   clipWidth_ = rect.right - rect.left + 1;
   clipHeight_ = rect.bottom - rect.top + 1;
   clipboard_.assign(static_cast<size_t>(clipWidth_ * clipHeight_), EMPTY_VALUE);
@@ -397,7 +323,7 @@ void SongView::Copy(const Rect& rect) {
   }
 }
 
-void SongView::Cut(const Rect& rect) {
+void SongView::Cut(const EditKeys::Rect& rect) {
   Copy(rect);
   const int height = rect.bottom - rect.top + 1;
   for (int channel = rect.left; channel <= rect.right; channel++) {
@@ -453,10 +379,8 @@ void SongView::DrawCell(int channel, int screenRow) {
     std::snprintf(text, sizeof(text), "%2.2X", static_cast<unsigned>(chain));
   }
   bool highlighted = channel == context.songCursorChannel && screenRow == context.songCursorRow;
-  if (selection_) {
-    const Rect rect = Selection();
-    highlighted =
-        channel >= rect.left && channel <= rect.right && row >= rect.top && row <= rect.bottom;
+  if (selection_.active) {
+    highlighted = Selection().Contains(channel, row);
   }
   TextStyle style{};
   if (highlighted) {

@@ -8,15 +8,14 @@
 #pragma once
 
 #include "Model/Song/SongLimits.h"
-#include "UI/View.h"
-#include "Views/EditKeys.h"
+#include "Views/EditingView.h"
 
 #include <string>
 #include <vector>
 
 class Song;
 
-class SongView : public View {
+class SongView : public EditingView {
 public:
   SongView(I_ViewWindow& window, ViewContext* viewContext, const std::string& projectName);
 
@@ -24,18 +23,15 @@ public:
   void OnPlayerUpdate(PlayerEvent event, unsigned int tickCount) override;
   // Drops the selection.
   void OnFocus() override;
+  // A press without A first marks the chain last changed with A+direction used.
   void ProcessButtonMask(ButtonMask mask, bool pressed) override;
 
   int GetLastChain() const { return lastChain_; }
-  bool HasSelection() const { return selection_; }
+  bool HasSelection() const override { return selection_.active; }
 
 private:
-  struct Rect {
-    int left, top, right, bottom; // channels and absolute song rows, inclusive
-  };
-
-  void ProcessNormal(ButtonMask mask);
-  void ProcessSelection(ButtonMask mask);
+  void ProcessNormal(ButtonMask mask) override;
+  void ProcessSelection(ButtonMask mask) override;
   // The start, stop and queue buttons over a channel range (START, B+START, R+START, L+START)
   // and the view moves (R+direction); true when the mask was one of them.
   bool ProcessCommon(ButtonMask mask, int first, int last);
@@ -46,18 +42,20 @@ private:
   void SetCell(unsigned char chain);
   void SettlePending();
   void TakeOrPut();
-  void AllocateChain();
-  void CloneChain();
+  // A new chain, or a copy of the cell's chain, into the cell.
+  void Allocate() override;
+  void Clone() override;
   void ChangeCell(int delta);
   void JumpBlock(int direction);
 
-  void StartSelection();
+  void StartSelection() override;
   void EndSelection(bool restoreCursor);
-  Rect Selection() const;
+  // Channels and absolute song rows.
+  EditKeys::Rect Selection() const;
   void WidenSelection();
-  void Copy(const Rect& rect);
+  void Copy(const EditKeys::Rect& rect);
   // Copies, then pulls the cells below the rectangle up over it in its channels.
-  void Cut(const Rect& rect);
+  void Cut(const EditKeys::Rect& rect);
   void Paste();
 
   void DrawTitle();
@@ -73,16 +71,13 @@ private:
   int pendingRow_ = 0;
   int pendingChannel_ = 0;
 
-  bool selection_ = false;
-  int anchorChannel_ = 0;
-  int anchorRow_ = 0; // absolute
-  int savedChannel_ = 0;
-  int savedRow_ = 0;
+  // Columns are channels, rows absolute song rows.
+  EditKeys::GridSelection selection_;
+  // The scroll offset when the selection began.
   int savedOffset_ = 0;
   int clipWidth_ = 0;
   int clipHeight_ = 0;
   std::vector<unsigned char> clipboard_; // clipHeight_ rows of clipWidth_ cells
-  EditKeys::HeldMute heldMute_;
 
   int markerRow_[SONG_CHANNEL_COUNT] = {};
   int indicatorRow_[SONG_CHANNEL_COUNT] = {};
