@@ -10,7 +10,6 @@
 #include "Midi/MidiService.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/ProjectLoader.h"
-#include "Model/Status.h"
 #include "Platform/DINGOOAudio.h"
 #include "Platform/Midi/DINGOOSerialMidiDevice.h"
 #include "Platform/SDLProcessFactory.h"
@@ -18,10 +17,10 @@
 #include "Player/PlayerNotice.h"
 #include "Player/SampleEngine.h"
 #include "ProjectFixtures.h"
-#include "System/Console/Trace.h"
 
 #include "DeviceTestSupport.h"
 #include "GraphFixture.h"
+#include "MidiTestSupport.h"
 #include "PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -36,24 +35,6 @@ namespace {
 
 constexpr int kLead = 0x80; // MIDI channel 1: notes of three ticks, volume 0x80
 constexpr int kBass = 0x81; // MIDI channel 2: held notes, full volume
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof(hex), "%02X", byte);
-    text += text.empty() ? "" : " ";
-    text += hex;
-  }
-  return text;
-}
-
-void RemoveKey(const char* key) {
-  Config* config = Config::GetInstance();
-  if (Variable* variable = config->FindVariable(key)) {
-    config->Remove(*variable);
-  }
-}
 
 // Counts the player's song ticks (render thread).
 struct TickWatch : I_Observer {
@@ -74,26 +55,6 @@ struct OutputTicks : AudioEventObserver {
     }
   }
   std::atomic<long> ticks{0};
-};
-
-struct StatusLines : Status {
-  void Print(const char* text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
-
-struct LogLines : Trace::Logger {
-  LogLines() { previous = Trace::GetInstance()->SetLogger(this); }
-  ~LogLines() override { Trace::GetInstance()->SetLogger(previous); }
-  void AddLine(const char* line) override { lines.push_back(line); }
-  int Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : lines) {
-      count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-  }
-  Trace::Logger* previous;
-  std::vector<std::string> lines;
 };
 
 // Two channels of MIDI instruments, six ticks a step at 250 BPM (10 ms a tick). The lead
@@ -132,17 +93,14 @@ protected:
     SysProcessFactory::Install(&threads);
     previousAudio = Audio::GetInstance();
     previousMidi = MidiService::GetInstance();
-    previousStatus = Status::GetInstance();
-    Status::Install(&status);
   }
 
   void TearDown() override {
     Audio::Install(previousAudio);
     MidiService::Install(previousMidi);
     SysProcessFactory::Install(previousFactory);
-    Status::Install(previousStatus);
-    RemoveKey("MIDISERIALPORT");
-    RemoveKey("MIDISENDSYNC");
+    miditest::RemoveKey("MIDISERIALPORT");
+    miditest::RemoveKey("MIDISENDSYNC");
   }
 
   // Opens the project on the device with the serial output chosen, starts the song as START
@@ -210,11 +168,10 @@ protected:
   serialtest::PseudoTerminal terminal;
   fixtures::TempFolder folder{"velmora-midi"};
   SDLProcessFactory threads;
-  StatusLines status;
+  miditest::StatusLines status;
   SysProcessFactory* previousFactory = nullptr;
   Audio* previousAudio = nullptr;
   MidiService* previousMidi = nullptr;
-  Status* previousStatus = nullptr;
 };
 
 // The stream up to the stop, and the clocks that follow it: whatever number of ticks the
@@ -239,7 +196,7 @@ std::string Clocks(int count) {
 }
 
 TEST_F(MidiPlaybackTest, TheTerminalReceivesTheSongsMessagesTickByTick) {
-  const std::string received = Hex(Play());
+  const std::string received = miditest::Wire(Play());
   const std::string song =
       // START opens the output and sends the start.
       "FA"
@@ -260,17 +217,17 @@ TEST_F(MidiPlaybackTest, TheTerminalReceivesTheSongsMessagesTickByTick) {
 
 TEST_F(MidiPlaybackTest, WithoutSyncOnlyTheInstrumentsMessagesLeave) {
   audiotest::SetConfig("MIDISENDSYNC", "NO");
-  const std::string received = Hex(Play());
+  const std::string received = miditest::Wire(Play());
   EXPECT_EQ(received, "B0 07 40 B1 07 7F C0 05 90 3C 7F 91 30 7F 80 3C 00"
                       " 80 3C 00 B0 07 40 B0 0A 22 90 3E 7F 80 3E 00"
                       " 81 30 00 B1 07 7F 91 32 7F 80 3E 00 81 32 00");
 }
 
 TEST_F(MidiPlaybackTest, ATerminalClosedMidSongClosesTheOutputAndPlaybackGoesOn) {
-  LogLines log;
+  miditest::LogLines log;
   const std::vector<uint8_t> received = Play(8);
   // What arrived before the close was the song's start.
-  EXPECT_EQ(Hex(received).substr(0, 26), "FA F8 B0 07 40 B1 07 7F C0");
+  EXPECT_EQ(miditest::Wire(received).substr(0, 26), "FA F8 B0 07 40 B1 07 7F C0");
   EXPECT_EQ(log.Count("[MIDI] Lost RS-97 Serial ("), 1);
   EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), "MIDI output lost: RS-97 Serial"),
             1);

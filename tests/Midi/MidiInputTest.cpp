@@ -6,8 +6,6 @@
 #include "Midi/MidiInParser.h"
 #include "Midi/MidiInputs.h"
 #include "Midi/MidiService.h"
-#include "Model/Status.h"
-#include "System/Console/Trace.h"
 
 #include "MidiTestSupport.h"
 
@@ -17,7 +15,9 @@
 #include <string>
 #include <vector>
 
+using miditest::LogLines;
 using miditest::ScopedConfig;
+using miditest::StatusLines;
 
 namespace {
 
@@ -43,24 +43,6 @@ public:
 protected:
   bool StartDriver() override { return starts; }
   void StopDriver() override {}
-};
-
-class Lines : public Trace::Logger {
-public:
-  Lines() { previous_ = Trace::GetInstance()->SetLogger(this); }
-  ~Lines() override { Trace::GetInstance()->SetLogger(previous_); }
-  void AddLine(const char* line) override { lines.push_back(line); }
-  int Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : lines) {
-      count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-  }
-  std::vector<std::string> lines;
-
-private:
-  Trace::Logger* previous_;
 };
 
 struct Expectation {
@@ -271,7 +253,7 @@ TEST(MidiInput, AFullQueueDropsWholeMessagesAndCountsThem) {
 
 TEST(MidiInput, DumpEventLogsNotesAndControllers) {
   ScopedConfig config({"DUMPEVENT=1"});
-  Lines log;
+  LogLines log;
   TestInDevice device("test");
   device.Feed({0x90, 0x3C, 0x64, 0xB1, 0x07, 0x7F});
   device.ProcessQueue();
@@ -306,7 +288,7 @@ TEST(MidiInput, TheAllSourceFollowsWhicheverDeviceChangedLast) {
 }
 
 TEST(MidiInput, ControlDevicesAreTheOnesWhoseNameBeginsWithTheConfiguredText) {
-  Lines log;
+  LogLines log;
   MidiInputs inputs;
   auto* usb = new TestInDevice("USB MIDI 1");
   auto* lower = new TestInDevice("usb midi");
@@ -350,15 +332,8 @@ TEST(MidiInput, AKeypadNodePlayedFromAMidiNote) {
 }
 
 TEST(MidiInput, AVanishedInputIsClosedOnTheMainThreadWithOneLineEach) {
-  class StatusLines : public Status {
-  public:
-    void Print(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-  };
-  Lines log;
+  LogLines log;
   StatusLines status;
-  Status* previous = Status::GetInstance();
-  Status::Install(&status);
   MidiInputs inputs;
   auto* device = new TestInDevice("pads");
   inputs.Add(device);
@@ -368,7 +343,6 @@ TEST(MidiInput, AVanishedInputIsClosedOnTheMainThreadWithOneLineEach) {
   device->Vanish();
   inputs.ProcessQueues();
   inputs.ProcessQueues();
-  Status::Install(previous);
   EXPECT_FALSE(device->IsRunning());
   EXPECT_EQ(device->closes, 1);
   EXPECT_EQ(log.Count("[MIDI] Lost pads; MIDI control input closed"), 1);

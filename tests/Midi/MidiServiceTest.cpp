@@ -3,9 +3,6 @@
 // sound device is played by the test: it renders ticks, stages them into device blocks as
 // the audio handler does and reports every block, all as plain calls.
 #include "Midi/MidiService.h"
-#include "Model/Status.h"
-#include "System/Console/Trace.h"
-#include "System/Process/EventPoster.h"
 
 #include "MidiTestSupport.h"
 
@@ -19,39 +16,13 @@
 #include <vector>
 
 using miditest::CaptureDevice;
+using miditest::CountingPoster;
+using miditest::LogLines;
 using miditest::ScopedConfig;
+using miditest::StatusLines;
 using miditest::Wire;
 
 namespace {
-
-class LineCapture : public Trace::Logger {
-public:
-  LineCapture() { previous_ = Trace::GetInstance()->SetLogger(this); }
-  ~LineCapture() override { Trace::GetInstance()->SetLogger(previous_); }
-  void AddLine(const char* line) override { lines.push_back(line); }
-  int Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : lines) {
-      count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-  }
-  std::vector<std::string> lines;
-
-private:
-  Trace::Logger* previous_;
-};
-
-class StatusCapture : public Status {
-public:
-  StatusCapture() : previous_(Status::GetInstance()) { Status::Install(this); }
-  ~StatusCapture() override { Status::Install(previous_); }
-  void Print(const char* text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-
-private:
-  Status* previous_;
-};
 
 // The service with one capture device opened as its output.
 struct ServiceRig {
@@ -374,8 +345,8 @@ TEST(MidiService, SwitchingDevicesSendsTheOldDevicesQueuesToIt) {
 }
 
 TEST(MidiService, AVanishedDeviceIsClosedOnTheMainThreadWithOneLineEachAndTicksGoOn) {
-  LineCapture log;
-  StatusCapture status;
+  LogLines log;
+  StatusLines status;
   ServiceRig rig;
   DeviceModel device(rig, 1024, 4, {918});
   for (int block = 0; block < 10; block++) {
@@ -405,27 +376,16 @@ TEST(MidiService, AVanishedDeviceIsClosedOnTheMainThreadWithOneLineEachAndTicksG
 }
 
 TEST(MidiService, AttentionRequestsAreMergedUntilTheMainThreadRuns) {
-  // The main loop's poster, counting what is posted for the service.
-  struct CountingPoster : EventPoster {
-    CountingPoster() : previous(EventPoster::GetInstance()) { EventPoster::Install(this); }
-    ~CountingPoster() override { EventPoster::Install(previous); }
-    bool Post(I_PostedEventTarget& target, int32_t) override {
-      targets.push_back(&target);
-      return true;
-    }
-    EventPoster* previous;
-    std::vector<I_PostedEventTarget*> targets;
-  };
   ScopedConfig config({});
   MidiService service;
   CountingPoster poster;
   service.RequestAttention();
   service.RequestAttention();
-  ASSERT_EQ(poster.targets.size(), 1u);
-  EXPECT_EQ(poster.targets[0], &service);
-  poster.targets[0]->OnPostedEvent(0);
+  ASSERT_EQ(poster.Targets().size(), 1u);
+  EXPECT_EQ(poster.Targets()[0], &service);
+  poster.Targets()[0]->OnPostedEvent(0);
   service.RequestAttention();
-  EXPECT_EQ(poster.targets.size(), 2u);
+  EXPECT_EQ(poster.Targets().size(), 2u);
 }
 
 TEST(MidiService, TheServiceIsTheModelsQueueAndDeviceListWhileItLives) {

@@ -7,14 +7,12 @@
 // started.
 #include "Midi/MidiInputs.h"
 #include "Midi/MidiService.h"
-#include "Model/Status.h"
 #include "Platform/Midi/JACKMidiClient.h"
 #include "Platform/Midi/JACKMidiInDevice.h"
 #include "Platform/Midi/JACKMidiOutDevice.h"
 
-#include "System/Console/Trace.h"
-
 #include "JackServer.h"
+#include "MidiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +23,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+using miditest::SteadySeconds;
 
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+namespace {
 
 bool WaitFor(const std::function<bool()>& condition, double seconds) {
   const double until = SteadySeconds() + seconds;
@@ -193,29 +189,8 @@ TEST_F(JackMidiDeviceTest, AServerThatStopsIsReportedAndTheDevicesClose) {
 }
 
 TEST_F(JackMidiDeviceTest, TheServiceClosesWhatAStoppedServerTookWithOneLineEach) {
-  struct Lines : Trace::Logger {
-    Lines() { previous = Trace::GetInstance()->SetLogger(this); }
-    ~Lines() override { Trace::GetInstance()->SetLogger(previous); }
-    void AddLine(const char* line) override { lines.push_back(line); }
-    int Count(const std::string& text) const {
-      int count = 0;
-      for (const std::string& line : lines) {
-        count += line.find(text) != std::string::npos ? 1 : 0;
-      }
-      return count;
-    }
-    Trace::Logger* previous;
-    std::vector<std::string> lines;
-  };
-  struct StatusLines : Status {
-    StatusLines() : previous(Status::GetInstance()) { Status::Install(this); }
-    ~StatusLines() override { Status::Install(previous); }
-    void Print(const char* text) override { lines.push_back(text); }
-    Status* previous;
-    std::vector<std::string> lines;
-  };
-  Lines log;
-  StatusLines status;
+  miditest::LogLines log;
+  miditest::StatusLines status;
   JACKMidiClient client;
   {
     MidiInputs inputs;

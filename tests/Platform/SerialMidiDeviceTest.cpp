@@ -2,13 +2,10 @@
 // the configured port and rate, messages of their MIDI length, queues held until they are
 // due, a full port that drops whole messages, and a port that goes away.
 #include "Midi/MidiService.h"
-#include "Model/Status.h"
 #include "Platform/Midi/DINGOOSerialMidiDevice.h"
 #include "Platform/Midi/SerialPortRate.h"
-#include "System/Config.h"
-#include "System/Console/Trace.h"
-#include "System/Process/EventPoster.h"
 
+#include "MidiTestSupport.h"
 #include "PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -22,68 +19,16 @@
 #include <thread>
 #include <vector>
 
+using miditest::CountingPoster;
+using miditest::LogLines;
+using miditest::RemoveKey;
+using miditest::SetKey;
+using miditest::StatusLines;
+using miditest::SteadySeconds;
+using miditest::Wire;
 using serialtest::PseudoTerminal;
 
 namespace {
-
-void SetKey(const std::string& key, const std::string& value) {
-  std::string program = "test";
-  std::string argument = key + "=" + value;
-  char* argv[] = {&program[0], &argument[0]};
-  Config::GetInstance()->ProcessArguments(2, argv);
-}
-
-void RemoveKey(const char* key) {
-  Config* config = Config::GetInstance();
-  if (Variable* variable = config->FindVariable(key)) {
-    config->Remove(*variable);
-  }
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof(hex), "%02X", byte);
-    text += text.empty() ? "" : " ";
-    text += hex;
-  }
-  return text;
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class Lines : public Trace::Logger {
-public:
-  Lines() { previous_ = Trace::GetInstance()->SetLogger(this); }
-  ~Lines() override { Trace::GetInstance()->SetLogger(previous_); }
-  void AddLine(const char* line) override { lines.push_back(line); }
-  int Count(const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : lines) {
-      count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-  }
-  std::vector<std::string> lines;
-
-private:
-  Trace::Logger* previous_;
-};
-
-// The main loop's poster: counts what devices ask of the main thread.
-struct CountingPoster : EventPoster {
-  CountingPoster() : previous(EventPoster::GetInstance()) { EventPoster::Install(this); }
-  ~CountingPoster() override { EventPoster::Install(previous); }
-  bool Post(I_PostedEventTarget&, int32_t) override {
-    posts++;
-    return true;
-  }
-  EventPoster* previous;
-  int posts = 0;
-};
 
 class SerialMidiDeviceTest : public ::testing::Test {
 protected:
@@ -199,8 +144,8 @@ TEST_F(SerialMidiDeviceTest, MessagesGoOutWithTheirMidiLengthAndArePrinted) {
                                   {0xD3, 0x40, 0xFF}, {0xFA, 0xFF, 0xFF}, {0xE0, 0x00, 0x40},
                                   {0xFC, 0xFF, 0xFF}, {0xB2, 0x07, 0x40}};
   device.SendQueue(messages, 4, MidiTime{});
-  device.SendQueue(messages + 4, 4, MidiTime{0, Now()});
-  EXPECT_EQ(Hex(terminal.Read()), "F8 C0 05 90 3C 7F D3 40 FA E0 00 40 FC B2 07 40");
+  device.SendQueue(messages + 4, 4, MidiTime{0, SteadySeconds()});
+  EXPECT_EQ(Wire(terminal.Read()), "F8 C0 05 90 3C 7F D3 40 FA E0 00 40 FC B2 07 40");
   device.Close();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Sending 0xf8 0xff 0xff\nSending 0xc0 0x5 0xff\nSending 0x90 0x3c 0x7f\n"),
@@ -213,16 +158,16 @@ TEST_F(SerialMidiDeviceTest, AQueueWaitsUntilItIsDue) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(device.Init());
   const MidiMessage clock{0xF8, 0xFF, 0xFF};
-  const double due = Now() + 0.15;
+  const double due = SteadySeconds() + 0.15;
   device.SendQueue(&clock, 1, MidiTime{0, due});
   std::vector<uint8_t> early = terminal.Read(0.05, 0.1);
-  EXPECT_TRUE(early.empty()) << "sent " << Hex(early) << " before it was due";
+  EXPECT_TRUE(early.empty()) << "sent " << Wire(early) << " before it was due";
   std::vector<uint8_t> bytes;
-  while (bytes.empty() && Now() < due + 5.0) {
+  while (bytes.empty() && SteadySeconds() < due + 5.0) {
     bytes = terminal.Read(0.01, 0.05);
   }
-  EXPECT_GE(Now(), due);
-  EXPECT_EQ(Hex(bytes), "F8");
+  EXPECT_GE(SteadySeconds(), due);
+  EXPECT_EQ(Wire(bytes), "F8");
   device.Close();
   testing::internal::GetCapturedStdout();
 }
@@ -269,15 +214,8 @@ TEST_F(SerialMidiDeviceTest, AFullPortDropsWholeMessagesAndCountsThem) {
 }
 
 TEST_F(SerialMidiDeviceTest, APortThatGoesAwayIsClosedByTheServiceWithOneLineEach) {
-  class StatusLines : public Status {
-  public:
-    void Print(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-  };
-  Lines log;
+  LogLines log;
   StatusLines status;
-  Status* previousStatus = Status::GetInstance();
-  Status::Install(&status);
   MidiService* previous = MidiService::GetInstance();
   {
     MidiService service;
@@ -290,10 +228,10 @@ TEST_F(SerialMidiDeviceTest, APortThatGoesAwayIsClosedByTheServiceWithOneLineEac
     testing::internal::CaptureStdout();
     service.OnPlayerStart();
     ASSERT_TRUE(service.HasOutput());
-    EXPECT_EQ(Hex(terminal.Read(0.05)), "");
+    EXPECT_EQ(Wire(terminal.Read(0.05)), "");
     const MidiMessage note{0x90, 0x3C, 0x7F};
     device->SendQueue(&note, 1, MidiTime{});
-    EXPECT_EQ(Hex(terminal.Read()), "90 3C 7F");
+    EXPECT_EQ(Wire(terminal.Read()), "90 3C 7F");
 
     terminal.CloseController();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -302,7 +240,7 @@ TEST_F(SerialMidiDeviceTest, APortThatGoesAwayIsClosedByTheServiceWithOneLineEac
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(device->HasFailed());
-    EXPECT_EQ(poster.posts, 1);
+    EXPECT_EQ(poster.Targets().size(), 1u);
     service.ProcessPending();
     EXPECT_FALSE(service.HasOutput());
     EXPECT_FALSE(device->IsOpen());
@@ -313,7 +251,6 @@ TEST_F(SerialMidiDeviceTest, APortThatGoesAwayIsClosedByTheServiceWithOneLineEac
     testing::internal::GetCapturedStdout();
   }
   MidiService::Install(previous);
-  Status::Install(previousStatus);
   EXPECT_EQ(log.Count("[MIDI] Lost RS-97 Serial ("), 1);
   EXPECT_EQ(status.lines, std::vector<std::string>{"MIDI output lost: RS-97 Serial"});
 }
