@@ -5,9 +5,8 @@
 #include "Model/Project/Project.h"
 #include "Model/Samples/SamplePool.h"
 #include "Model/Samples/SoundSource.h"
-#include "ModelTestSupport.h"
+#include "SamplePoolFixture.h"
 #include "System/Config.h"
-#include "System/FileSystem/Path.h"
 
 #include <tinyxml2.h>
 
@@ -15,18 +14,11 @@ using namespace ModelTest;
 
 namespace {
 
-class InstrumentTest : public ::testing::Test {
+class InstrumentTest : public SamplePoolFixture {
 protected:
-  void SetUp() override {
-    InstallServices();
-    ResetSingletons();
-    samples = dir.Sub("samples");
-    MakeDir(samples);
-    Path::SetAlias("samples", samples.c_str());
-  }
   void TearDown() override {
     WatchedVariable::Enable();
-    SamplePool::GetInstance()->Reset();
+    SamplePoolFixture::TearDown();
   }
 
   // Samples named name with frames frames, loaded into the pool in name order.
@@ -53,9 +45,6 @@ protected:
   static int Int(I_Instrument* instrument, uint32_t id) {
     return instrument->FindVariable(id)->GetInt();
   }
-
-  TempDir dir;
-  std::string samples;
 };
 
 // Records the calls the instruments hand over to the engine.

@@ -198,6 +198,14 @@ public:
     }
     return false;
   }
+  // How many lines hold the text.
+  int Count(const std::string& text) const {
+    int count = 0;
+    for (const std::string& line : lines_) {
+      count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+  }
   const std::vector<std::string>& Lines() const { return lines_; }
 
 private:

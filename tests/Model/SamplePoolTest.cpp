@@ -1,6 +1,6 @@
 #include "Model/Samples/SamplePool.h"
 #include "Model/Samples/SoundSource.h"
-#include "ModelTestSupport.h"
+#include "SamplePoolFixture.h"
 #include "System/FileSystem/Path.h"
 
 #include <algorithm>
@@ -9,25 +9,8 @@ using namespace ModelTest;
 
 namespace {
 
-class PoolObserver : public I_Observer {
-public:
-  void Update(Observable&, void* data) override {
-    events.push_back(*static_cast<SamplePoolEvent*>(data));
-  }
-  std::vector<SamplePoolEvent> events;
-};
-
-class SamplePoolTest : public ::testing::Test {
+class SamplePoolTest : public SamplePoolFixture {
 protected:
-  void SetUp() override {
-    InstallServices();
-    ResetSingletons();
-    samples = dir.Sub("samples");
-    MakeDir(samples);
-    Path::SetAlias("samples", samples.c_str());
-  }
-  void TearDown() override { pool->Reset(); }
-
   void AddWav(const std::string& name, int frames) {
     WriteFile(samples + "/" + name, SawWav(frames));
   }
@@ -42,17 +25,6 @@ protected:
     const char* data = std::getenv("VELMORA_TEST_DATA");
     return data != nullptr ? data : VELMORA_TEST_DATA_DIR;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < pool->GetNameListSize(); i++) {
-      names.push_back(pool->GetNameList()[i]);
-    }
-    return names;
-  }
-
-  TempDir dir;
-  std::string samples;
-  SamplePool* pool = SamplePool::GetInstance();
 };
 
 } // namespace
@@ -140,11 +112,7 @@ TEST_F(SamplePoolTest, AFullPoolKeepsTheFirstSamplesByNameAndListsTheOthers) {
     ASSERT_EQ(pool->GetNameListSize(), 128) << c.name;
     EXPECT_EQ(Names(), std::vector<std::string>(good.begin(), good.begin() + 128)) << c.name;
     EXPECT_EQ(Failures(), expectedFailures) << c.name;
-    int lines = 0;
-    for (const std::string& line : log.Lines()) {
-      lines += line.find("Warning maximum sample count reached") != std::string::npos;
-    }
-    EXPECT_EQ(lines, 1) << c.name;
+    EXPECT_EQ(log.Count("Warning maximum sample count reached"), 1) << c.name;
     const int leftOut = c.good - MAX_PIG_SAMPLES;
     EXPECT_TRUE(leftOut == 0 ? log.Contains("Warning maximum sample count reached") &&
                                    !log.Contains("left out")
@@ -170,11 +138,7 @@ TEST_F(SamplePoolTest, TheFolderLoadsAtMost128Samples) {
   LogCapture log;
   pool->Load();
   EXPECT_EQ(pool->GetNameListSize(), 128);
-  int warnings = 0;
-  for (const std::string& line : log.Lines()) {
-    warnings += line.find("Warning maximum sample count reached") != std::string::npos;
-  }
-  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(log.Count("Warning maximum sample count reached"), 1);
   for (int i = 1; i < 128; i++) {
     EXPECT_LT(std::string(pool->GetNameList()[i - 1]), std::string(pool->GetNameList()[i]));
   }
@@ -188,7 +152,7 @@ TEST_F(SamplePoolTest, ImportAppendsAfterTheSortedEntriesAndNotifies) {
   pool->Load();
   TempDir library;
   WriteFile(library.Sub("aaa.wav"), SawWav(7));
-  PoolObserver observer;
+  PoolEvents observer;
   pool->AddObserver(observer);
   EXPECT_EQ(pool->ImportSample(library.Sub("aaa.wav").c_str()), 10);
   pool->RemoveObserver(observer);
@@ -254,7 +218,7 @@ TEST_F(SamplePoolTest, DeleteShiftsTheEntriesDownRemovesTheFileAndNotifies) {
   }
   pool->Load();
   SoundSource* fourth = pool->GetSource(4);
-  PoolObserver observer;
+  PoolEvents observer;
   pool->AddObserver(observer);
   pool->DeleteSample(3);
   pool->RemoveObserver(observer);

@@ -3,55 +3,20 @@
 // pool's reset gives the banks' memory and slots back; deleting or importing a preset.
 #include "Model/Samples/SoundFontManager.h"
 #include "Model/Samples/SoundFontPreset.h"
-#include "ModelTestSupport.h"
+#include "SamplePoolFixture.h"
 #include "SoundFontFixtures.h"
-#include "System/FileSystem/Path.h"
 
 using namespace ModelTest;
 
 namespace {
 
-class PoolEvents : public I_Observer {
-public:
-  void Update(Observable&, void* data) override {
-    events.push_back(*static_cast<SamplePoolEvent*>(data));
-  }
-  std::vector<SamplePoolEvent> events;
-};
-
-class SoundFontPoolTest : public ::testing::Test {
+class SoundFontPoolTest : public SamplePoolFixture {
 protected:
-  void SetUp() override {
-    InstallServices();
-    ResetSingletons();
-    samples = dir.Sub("samples");
-    MakeDir(samples);
-    Path::SetAlias("samples", samples.c_str());
-  }
-  void TearDown() override { pool->Reset(); }
-
   void AddBank(const std::string& name,
                const fixtures::SoundFontSpec& spec = fixtures::TestSoundFont()) {
     WriteFile(samples + "/" + name, fixtures::SoundFontBytes(spec));
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < pool->GetNameListSize(); i++) {
-      names.push_back(pool->GetNameList()[i]);
-    }
-    return names;
-  }
-  int Count(const LogCapture& log, const std::string& text) const {
-    int count = 0;
-    for (const std::string& line : log.Lines()) {
-      count += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return count;
-  }
 
-  TempDir dir;
-  std::string samples;
-  SamplePool* pool = SamplePool::GetInstance();
   SoundFontManager* manager = SoundFontManager::GetInstance();
 };
 
@@ -94,7 +59,7 @@ TEST_F(SoundFontPoolTest, PresetsThatFindThePoolFullAreCountedInOneLine) {
   pool->Load();
   ASSERT_EQ(pool->GetNameListSize(), 128);
   EXPECT_STREQ(pool->GetNameList()[0], "Piano");
-  EXPECT_EQ(Count(log, "left out"), 1);
+  EXPECT_EQ(log.Count("left out"), 1);
   EXPECT_TRUE(log.Contains("[*ERROR*] 1 of the 2 presets of bank.sf2 left out: the pool is full"));
   ASSERT_EQ(pool->GetSoundFonts().size(), 1u);
   EXPECT_EQ(pool->GetSoundFonts()[0].leftOut, 1);
@@ -126,7 +91,7 @@ TEST_F(SoundFontPoolTest, ARefusedBankIsListedWithItsReasonAndTheRestOfTheFolder
   ASSERT_EQ(pool->GetLoadFailures().size(), 1u);
   EXPECT_EQ(pool->GetLoadFailures()[0].name, "old.sf2");
   EXPECT_EQ(pool->GetLoadFailures()[0].reason, "version 1.01: only SoundFont 2 banks are read");
-  EXPECT_EQ(Count(log, "old.sf2"), 1);
+  EXPECT_EQ(log.Count("old.sf2"), 1);
 }
 
 TEST_F(SoundFontPoolTest, ResetReleasesTheBanksSoEveryProjectCanUseThreeAgain) {
