@@ -8,30 +8,12 @@
 #include "MemoryFileSystem.h"
 #include "Model/Samples/SoundFontManager.h"
 #include "Model/Samples/SoundFontPreset.h"
-#include "System/Console/Trace.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  static MemoryFileSystem fs;
-  static bool ready = false;
-  if (!ready) {
-    Trace::GetInstance()->SetLogger(&silent);
-    FileSystem::Install(&fs);
-    ready = true;
-  }
-  fs.data = data;
-  fs.size = size;
+  ServeAsEveryFile(data, size);
   SoundFontManager* manager = SoundFontManager::GetInstance();
   const int id = manager->LoadBank("fuzz.sf2");
   if (id < 0) {

@@ -3,31 +3,13 @@
 // served by an in-memory file.
 #include "MemoryFileSystem.h"
 #include "Model/Samples/WavFile.h"
-#include "System/Console/Trace.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  static MemoryFileSystem fs;
-  static bool ready = false;
-  if (!ready) {
-    Trace::GetInstance()->SetLogger(&silent);
-    FileSystem::Install(&fs);
-    ready = true;
-  }
-  fs.data = data;
-  fs.size = size;
+  ServeAsEveryFile(data, size);
   std::unique_ptr<WavFile> wav(WavFile::Open("fuzz.wav"));
   if (wav) {
     int frames = wav->GetSize(-1);
