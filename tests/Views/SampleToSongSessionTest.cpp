@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string PcmData(const std::string& wav) {
-  return wav.size() > 44 ? wav.substr(44) : std::string();
-}
-
 // The file in the library: a mono saw.
 constexpr int kFrames = 6000;
 const std::vector<int16_t> kBeat = fixtures::Saw(kFrames, 64, 30000);
@@ -138,26 +134,8 @@ TEST(SampleToSongSessionTest, ASampleImportedAndShapedPlaysInTheSavedSongAsTheRe
   // The saved project holds what was set, section by section.
   const std::string folder = session.Root() + "/mofu_Sound";
   EXPECT_EQ(session.List("mofu_Sound/samples"), std::vector<std::string>{"beat.wav"});
-  std::string info =
-      SessionRig::CommandOutput(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
-  const size_t line = info.find("\"folder\"");
-  ASSERT_NE(line, std::string::npos) << info;
-  info.erase(line, info.find('\n', line) + 1 - line);
-  golden::Check("views/sample-to-song-info.json", info);
+  SessionRig::CheckProjectReport(folder, "views/sample-to-song-info.json");
 
   // What the program played of the song is what the renderer makes of the saved project.
-  const std::string played = PcmData(SessionRig::ReadPath(folder + "/mixdown.wav"));
-  ASSERT_GT(played.size(), 44100u * 4) << "less than a second played\n" << log;
-  const std::string renderedPath = session.Folder() + "/rendered.wav";
-  const std::string render = std::string(MOFU_RENDER_BINARY) + " -q --seconds=10 -o '" +
-                             renderedPath + "' '" + folder + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
-  const std::string rendered = PcmData(SessionRig::ReadPath(renderedPath));
-  ASSERT_GE(rendered.size(), played.size());
-  size_t differs = 0;
-  while (differs < played.size() && played[differs] == rendered[differs]) {
-    differs++;
-  }
-  EXPECT_EQ(differs, played.size())
-      << "first difference at frame " << differs / 4 << " of " << played.size() / 4;
+  session.ExpectPlayedAsRendered(folder);
 }

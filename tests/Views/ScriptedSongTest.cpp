@@ -18,11 +18,6 @@
 
 namespace {
 
-// The PCM data of a WAV file written by the program (the header is 44 bytes).
-std::string PcmData(const std::string& wav) {
-  return wav.size() > 44 ? wav.substr(44) : std::string();
-}
-
 // The keys, view by view. The project is new: instrument 00 plays its one sample.
 const char* const kSong[] = {
     // Song view, row 0 of channel 0: A puts chain 00; R+RIGHT shows it.
@@ -90,28 +85,10 @@ TEST(ScriptedSongTest, ASongWrittenWithTheKeypadIsSavedAndPlaysAsTheRendererRend
 
   // The song as saved, every section: the report without the folder's name.
   const std::string folder = session.Root() + "/mofu_Song";
-  std::string info =
-      SessionRig::CommandOutput(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
-  const size_t line = info.find("\"folder\"");
-  ASSERT_NE(line, std::string::npos) << info;
-  info.erase(line, info.find('\n', line) + 1 - line);
-  golden::Check("views/scripted-song-info.json", info);
+  SessionRig::CheckProjectReport(folder, "views/scripted-song-info.json");
 
   // What the program played is what the renderer makes of the saved project.
-  const std::string played = PcmData(SessionRig::ReadPath(folder + "/mixdown.wav"));
-  ASSERT_GT(played.size(), 44100u * 4) << "less than a second played\n" << session.Log();
-  const std::string rendered_path = session.Folder() + "/rendered.wav";
-  const std::string render = std::string(MOFU_RENDER_BINARY) + " -q --seconds=10 -o '" +
-                             rendered_path + "' '" + folder + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
-  const std::string rendered = PcmData(SessionRig::ReadPath(rendered_path));
-  ASSERT_GE(rendered.size(), played.size());
-  size_t differs = 0;
-  while (differs < played.size() && played[differs] == rendered[differs]) {
-    differs++;
-  }
-  EXPECT_EQ(differs, played.size())
-      << "first difference at frame " << differs / 4 << " of " << played.size() / 4;
+  session.ExpectPlayedAsRendered(folder);
 }
 
 // The same keys in a real X11 window give the same screens.

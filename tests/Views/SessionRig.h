@@ -1,7 +1,11 @@
 // Scripted sessions of the real program: a scratch folder as the program's folder with a
 // root folder of projects in it, a script of key presses and screen captures built step by
-// step, and the captures read back. Tests only.
+// step, and the captures read back; where the test program has the project tool and the
+// renderer, the saved project's report and what the program played against their render.
+// Tests only.
 #pragma once
+
+#include "Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +177,45 @@ public:
     return lines;
   }
   std::string Log() const { return Read("mofu.log"); }
+
+  // The PCM data of a WAV file written by the program (the header is 44 bytes).
+  static std::string PcmData(const std::string& wav) {
+    return wav.size() > 44 ? wav.substr(44) : std::string();
+  }
+
+#if defined(MOFU_PROJECT_BINARY)
+  // The project saved in a folder, every section, as mofu-project reports it without the
+  // line naming the folder (a scratch folder of the run), against a golden text.
+  static void CheckProjectReport(const std::string& folder, const std::string& goldenName) {
+    std::string info = CommandOutput(std::string(MOFU_PROJECT_BINARY) + " info '" + folder + "'");
+    const size_t line = info.find("\"folder\"");
+    ASSERT_NE(line, std::string::npos) << info;
+    info.erase(line, info.find('\n', line) + 1 - line);
+    golden::Check(goldenName, info);
+  }
+#endif
+
+#if defined(MOFU_RENDER_BINARY)
+  // What the program played of a project while the session ran (project:mixdown.wav, which
+  // it writes with RENDER=FILERT) is, sample for sample, the start of what mofu-render makes
+  // of the saved project.
+  void ExpectPlayedAsRendered(const std::string& folder) const {
+    const std::string played = PcmData(ReadPath(folder + "/mixdown.wav"));
+    ASSERT_GT(played.size(), 44100u * 4) << "less than a second played\n" << Log();
+    const std::string renderedPath = folder_ + "/rendered.wav";
+    const std::string render = std::string(MOFU_RENDER_BINARY) + " -q --seconds=10 -o '" +
+                               renderedPath + "' '" + folder + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    const std::string rendered = PcmData(ReadPath(renderedPath));
+    ASSERT_GE(rendered.size(), played.size());
+    size_t differs = 0;
+    while (differs < played.size() && played[differs] == rendered[differs]) {
+      differs++;
+    }
+    EXPECT_EQ(differs, played.size())
+        << "first difference at frame " << differs / 4 << " of " << played.size() / 4;
+  }
+#endif
 
 private:
   std::string folder_;

@@ -36,6 +36,23 @@ void FillRoot(SessionRig& session) {
   session.WriteFile("mofu_File", "a file named like a project");
 }
 
+// A new project named "AB": RIGHT to "New"; A opens the name dialog; "AB" spelled; DOWN,
+// RIGHT to "Ok", A. Captures "new", "spelled" and "opened" on the way.
+SessionRig& SpellAB(SessionRig& session) {
+  return session.Tap("RIGHT")
+      .Tap("A")
+      .Capture("new")
+      .Tap("A")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Chord("A", "UP")
+      .Capture("spelled")
+      .Tap("DOWN")
+      .Tap("RIGHT")
+      .Tap("A")
+      .Capture("opened");
+}
+
 int CountLines(const std::string& text, const std::string& start) {
   int count = 0;
   size_t at = 0;
@@ -74,19 +91,7 @@ TEST(SessionTest, TheListingWrapsAndPagesTwentyEntriesAtATime) {
 TEST(SessionTest, ASpelledNameMakesTheProjectAndItsSamplesFolderAndOpensIt) {
   SessionRig session;
   session.MakeDir("mofu_Old");
-  // RIGHT to "New"; A opens the name dialog; "AB" spelled; DOWN, RIGHT to "Ok".
-  session.Tap("RIGHT")
-      .Tap("A")
-      .Capture("new")
-      .Tap("A")
-      .Tap("RIGHT")
-      .Tap("A")
-      .Chord("A", "UP")
-      .Capture("spelled")
-      .Tap("DOWN")
-      .Tap("RIGHT")
-      .Tap("A")
-      .Capture("opened")
+  SpellAB(session)
       // "Load Song" in the project view (R+UP), with nothing unsaved to ask about, brings the
       // selection back, listing the new project.
       .Chord("RSHOULDER", "UP")
@@ -265,18 +270,7 @@ TEST(SessionTest, TheSameSessionRunsInARealX11Window) {
       << "no X server: Xvfb (Debian package xvfb, which ./run installs) is needed";
   SessionRig session;
   session.MakeDir("mofu_Old");
-  session.Tap("RIGHT")
-      .Tap("A")
-      .Capture("new")
-      .Tap("A")
-      .Tap("RIGHT")
-      .Tap("A")
-      .Chord("A", "UP")
-      .Capture("spelled")
-      .Tap("DOWN")
-      .Tap("RIGHT")
-      .Tap("A")
-      .Capture("opened");
+  SpellAB(session);
   // SDL's X11 driver loads the X and D-Bus libraries, which keep allocations past exit in a
   // sanitizer build; our own code's leaks are checked by the sessions under the dummy driver.
   ASSERT_EQ(session.Run("SDL_VIDEODRIVER=x11 DISPLAY=" + display.Name() +

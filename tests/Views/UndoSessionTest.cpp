@@ -195,6 +195,15 @@ void MakeNewer(const std::string& path, const std::string& than) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// root/mofu_Edit, its song holding chain 22 at the row given in channel 0, for a session with
+// 30 ms between keys; answers the project's folder.
+std::string MakeEdit(SessionRig& session, int row) {
+  session.SetGap(30);
+  edit::MakeProject(session, "Edit",
+                    [row](fixtures::SongWriter& song, Project&) { song.Cell(row, 0, 0x22); });
+  return session.Root() + "/mofu_Edit";
+}
+
 // Waits up to five seconds for a file to appear.
 bool Appears(const std::string& path) {
   for (int i = 0; i < 250 && !Exists(path); i++) {
@@ -207,11 +216,7 @@ bool Appears(const std::string& path) {
 
 TEST(RecoverySession, EditsOfAProgramKilledMidSessionAreRecoveredAtTheNextStart) {
   SessionRig session;
-  session.SetGap(30);
-  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
-    song.Cell(5, 0, 0x22);
-  });
-  const std::string folder = session.Root() + "/mofu_Edit";
+  const std::string folder = MakeEdit(session, 5);
   const std::string saved = session.Read("root/mofu_Edit/mofusav.dat");
   // The edit (A on an empty cell puts chain 00), then a long pause in which the program is
   // killed: the first change is written at once.
@@ -241,11 +246,7 @@ TEST(RecoverySession, EditsOfAProgramKilledMidSessionAreRecoveredAtTheNextStart)
 
 TEST(RecoverySession, NoKeepsTheRecoveryAsideAndADamagedOneIsRefused) {
   SessionRig session;
-  session.SetGap(30);
-  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
-    song.Cell(0, 0, 0x22);
-  });
-  const std::string folder = session.Root() + "/mofu_Edit";
+  const std::string folder = MakeEdit(session, 0);
   // A recovery file that is not a save file, newer than the save.
   session.WriteFile("mofu_Edit/mofusav-recovery.dat", "<VELMORA><SONG><SONG><DATA>0");
   MakeNewer(folder + "/mofusav-recovery.dat", folder + "/mofusav.dat");
@@ -282,11 +283,7 @@ TEST(RecoverySession, NoKeepsTheRecoveryAsideAndADamagedOneIsRefused) {
 
 TEST(RestoreSaveSession, AnEarlierSaveIsChosenByItsDateAndOpenedLeavingTheHistory) {
   SessionRig session;
-  session.SetGap(30);
-  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
-    song.Cell(0, 0, 0x22);
-  });
-  const std::string folder = session.Root() + "/mofu_Edit";
+  const std::string folder = MakeEdit(session, 0);
   // The cell raised to 23 and saved: the save with 22 goes to the history.
   edit::Keys(session, "DOWN A A+RIGHT R+UP DOWN*6 A");
   // Down to "Restore Save", the list, the question, Yes.
@@ -328,11 +325,7 @@ TEST(RecoverySession, ClosingTheWindowWithUnsavedChangesAsksFirst) {
   for (const Case& c : {Case{"No", false}, Case{"Yes", true}}) {
     SCOPED_TRACE(c.name);
     SessionRig session;
-    session.SetGap(30);
-    edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
-      song.Cell(1, 0, 0x22);
-    });
-    const std::string folder = session.Root() + "/mofu_Edit";
+    const std::string folder = MakeEdit(session, 1);
     edit::Keys(session, "DOWN A A");
     session.Quit().Capture("asked");
     edit::Keys(session, c.yes ? "LEFT A" : "A");
@@ -355,11 +348,7 @@ TEST(RecoverySession, ClosingTheWindowWithUnsavedChangesAsksFirst) {
 // the next one only when the program is told to end.
 TEST(RecoverySession, SigtermWritesTheLatestChangesAndEndsTheProgram) {
   SessionRig session;
-  session.SetGap(30);
-  edit::MakeProject(session, "Edit", [](fixtures::SongWriter& song, Project&) {
-    song.Cell(1, 0, 0x22);
-  });
-  const std::string folder = session.Root() + "/mofu_Edit";
+  const std::string folder = MakeEdit(session, 1);
   // A puts chain 00 (written at once); A+RIGHT changes it again (not written for 30 s).
   edit::Keys(session, "DOWN A A");
   session.Wait(500);
