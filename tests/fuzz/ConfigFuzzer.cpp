@@ -1,19 +1,12 @@
 // Feeds arbitrary bytes to the configuration reader and the key lookups that follow it.
+#include "SilentLog.h"
 #include "System/Config.h"
-#include "System/Console/Trace.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  Trace::GetInstance()->SetLogger(&silent);
+  SilenceLog();
   Config config;
   config.ReadDocument(reinterpret_cast<const char*>(data), size);
   for (auto* node = config.Head(); node != nullptr; node = node->next) {

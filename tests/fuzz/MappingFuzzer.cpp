@@ -6,16 +6,12 @@
 #include "Controls/JoystickControllerSource.h"
 #include "Controls/KeyboardControllerSource.h"
 #include "Platform/SDLEventManager.h"
-#include "System/Console/Trace.h"
+#include "SilentLog.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
 
 const char* const kNodes[] = {
     "/mixer/volume/increase", "/mixer/volume/decrease", "/event/a", "/event/b",
@@ -26,8 +22,7 @@ const char* const kNodes[] = {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  Trace::GetInstance()->SetLogger(&silent);
+  SilenceLog();
   // The sources outlive every room, as they do in the program.
   static KeyboardControllerSource keyboard("keyboard", *SDLEventManager::GetInstance());
   static ButtonControllerSource buttons("buttonJoy0");

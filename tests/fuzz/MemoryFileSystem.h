@@ -2,7 +2,7 @@
 // of outside files run on a fuzzer's input as they run on a file of the samples folder.
 #pragma once
 
-#include "System/Console/Trace.h"
+#include "SilentLog.h"
 #include "System/FileSystem/Dir.h"
 #include "System/FileSystem/FileSystem.h"
 
@@ -59,14 +59,10 @@ public:
 // A fuzzer's input as every file its reader opens: the first input silences the log and
 // installs the memory file system; each input then takes the last one's place.
 inline void ServeAsEveryFile(const uint8_t* data, size_t size) {
-  struct Silent : Trace::Logger {
-    void AddLine(const char*) override {}
-  };
-  static Silent silent;
   static MemoryFileSystem fs;
   static bool ready = false;
   if (!ready) {
-    Trace::GetInstance()->SetLogger(&silent);
+    SilenceLog();
     FileSystem::Install(&fs);
     ready = true;
   }

@@ -3,7 +3,7 @@
 // parser completes is well formed, and every channel value stays within 0.0 to 1.0.
 #include "Midi/MidiInDevice.h"
 #include "Midi/MidiInParser.h"
-#include "System/Console/Trace.h"
+#include "SilentLog.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
 
 class FuzzInDevice : public MidiInDevice {
 public:
@@ -44,8 +40,7 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  Trace::GetInstance()->SetLogger(&silent);
+  SilenceLog();
 
   MidiInParser parser;
   MidiMessage message;

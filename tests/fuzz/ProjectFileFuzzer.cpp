@@ -4,26 +4,13 @@
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/Project.h"
 #include "Model/Tables/TableHolder.h"
-#include "System/Console/Trace.h"
+#include "SilentLog.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
-  static bool ready = false;
-  if (!ready) {
-    Trace::GetInstance()->SetLogger(&silent);
-    ready = true;
-  }
+  SilenceLog();
   PersistencyService* persistency = PersistencyService::GetInstance();
   TableHolder::GetInstance()->Reset();
   Project project;

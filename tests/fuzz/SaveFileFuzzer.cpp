@@ -2,17 +2,13 @@
 // decoding of the sections, through the same path a project load takes.
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Persistency/Persistent.h"
-#include "System/Console/Trace.h"
+#include "SilentLog.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <tinyxml2.h>
 
 namespace {
-
-struct Silent : Trace::Logger {
-  void AddLine(const char*) override {}
-};
 
 // A section shaped like the song's: fixed arrays filled from blocks, attributes read.
 struct ArraySection : Persistent {
@@ -34,11 +30,10 @@ struct ArraySection : Persistent {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
   static bool ready = false;
   static ArraySection* sections[3];
   if (!ready) {
-    Trace::GetInstance()->SetLogger(&silent);
+    SilenceLog();
     PersistencyService::GetInstance();
     sections[0] = new ArraySection("PROJECT");
     sections[1] = new ArraySection("SONG");
