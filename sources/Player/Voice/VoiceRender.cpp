@@ -426,22 +426,21 @@ void ScaleValues(int32_t* values, int count, int32_t gain) {
 
 #if defined(VOICE_LANES)
 
-// out[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
+// values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
 // no blend the high history is 0 after any value (it is the negated direct part, which is 0),
 // so once it is 0 the output is the low history plus the new band. The values a run filters
 // at a time are a multiple of 32 but for its last ones, so the unrolled loop takes them whole.
 template <int kFilter>
-inline void FilterValues(const int32_t* values, int32_t* out, int count, FilterHistory& h,
-                         const FilterCoefficients& c) {
+inline void FilterValues(int32_t* values, int count, FilterHistory& h, const FilterCoefficients& c) {
   if (IsBlended(kFilter)) {
     for (int j = 0; j < count; j++) {
-      out[j] = Filter<kFilter>(values[j], h, c);
+      values[j] = Filter<kFilter>(values[j], h, c);
     }
     return;
   }
   int j = 0;
   if (h.high != 0) {
-    out[0] = Filter<kFilter>(values[0], h, c);
+    values[0] = Filter<kFilter>(values[0], h, c);
     j = 1;
   }
   int32_t low = h.low;
@@ -462,7 +461,7 @@ inline void FilterValues(const int32_t* values, int32_t* out, int count, FilterH
     const int64_t d = Q15::Sub(values[j], low);
     band = Q15::Add(Q15::Low32((b * q) >> 15), Q15::Low32((d * f) >> 15));
     low = Q15::Add(low, band);
-    out[j] = low;
+    values[j] = low;
   }
   h.low = low;
   h.band = band;
@@ -473,9 +472,9 @@ inline void FilterValues(const int32_t* values, int32_t* out, int count, FilterH
 constexpr int kFilterBlocks = 128;
 
 // Blocks that a voice whose filtered values left the wide form's range filters in the cut
-// form before it tries the wide one again (about a third of a second): a voice that loud
-// pays for a wasted try once in that many blocks.
-constexpr int kWideHoldBlocks = 32;
+// form before it looks again (about a tenth of a second): the outputs of the last of them are
+// checked, and the wide form is tried again only when they lie in its range.
+constexpr int kWideHoldBlocks = 8;
 
 // Sums and products of 64-bit numbers that wrap instead of overflowing.
 inline int64_t WrapAdd(int64_t a, int64_t b) {
@@ -501,7 +500,7 @@ inline bool WideStarts(const FilterHistory& h, const FilterCoefficients& c) {
 // 64 bits (a band is at most a low plus a difference, each difference a value less a low)
 // while its low 32 bits lie below 2^29, so it is that 32-bit value itself; each band is the
 // difference of two such lows and each difference d below 2^31, so no cut would have acted.
-// Returns whether the outputs stayed there; if not, out and h are to be made again.
+// Returns whether the outputs stayed there; if not, out holds nothing to use and h is as it was.
 inline bool WideDirectNormal(const int32_t* values, int32_t* out, int count, FilterHistory& h,
                              const FilterCoefficients& c) {
   int64_t low = h.low;
@@ -523,25 +522,33 @@ inline bool WideDirectNormal(const int32_t* values, int32_t* out, int count, Fil
   return true;
 }
 
-// Filters count values (a multiple of 4) into out: in the wide form when it may start and the
-// channel's hold is over, otherwise (or when the wide form left its range) in the cut form.
+// Filters count values (a multiple of 4) and returns where they are: in the wide form into
+// spare when it may start and the channel's hold is over, otherwise (or when the wide form left
+// its range) in the cut form in place.
 template <int kFilter, bool kWide>
-inline void FilterBlock(const int32_t* values, int32_t* out, int count, FilterHistory& h,
-                        const FilterCoefficients& c, int32_t& hold) {
+inline const int32_t* FilterBlock(int32_t* values, int32_t* spare, int count, FilterHistory& h,
+                                  const FilterCoefficients& c, int32_t& hold) {
   if (kWide && kFilter == kFilterNormalDirect) {
     if (hold > 0) {
+      FilterValues<kFilter>(values, count, h, c);
       hold--;
-    } else if (WideStarts(h, c)) {
-      FilterHistory wide = h;
-      if (WideDirectNormal(values, out, count, wide, c)) {
-        h = wide;
-        return;
+      if (hold == 0 && !WithinWideRange(values, count)) {
+        hold = kWideHoldBlocks; // still loud
       }
-      // A loud voice: the cut form for a while before the next try.
+      return values;
+    }
+    if (WideStarts(h, c)) {
+      FilterHistory wide = h;
+      if (WideDirectNormal(values, spare, count, wide, c)) {
+        h = wide;
+        return spare;
+      }
+      // A loud voice: the cut form for a while.
       hold = kWideHoldBlocks;
     }
   }
-  FilterValues<kFilter>(values, out, count, h, c);
+  FilterValues<kFilter>(values, count, h, c);
+  return values;
 }
 
 // The mono, linearly interpolated run without feedback, four frames side by side. With a
@@ -583,7 +590,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
         const FilterCoefficients c = run.coefficients;
         FilterHistory h = run.history[0];
         alignas(16) int32_t values[4 * kFilterBlocks];
-        alignas(16) int32_t filtered[4 * kFilterBlocks];
+        alignas(16) int32_t spare[4 * kFilterBlocks];
         int left = blocks;
         while (left > 0) {
           const int take = std::min(left, kFilterBlocks);
@@ -593,10 +600,11 @@ void RenderMonoLinearRun(Run& run, int frames) {
             relative = AddLanes(relative, advance);
           }
           // Without drive and crush every value lies below 2^30 in magnitude.
-          FilterBlock<kFilter, !kShape>(values, filtered, 4 * take, h, c, *run.wideHold);
+          const int32_t* const done =
+              FilterBlock<kFilter, !kShape>(values, spare, 4 * take, h, c, *run.wideHold);
 #pragma GCC unroll 8
           for (int b = 0; b < take; b++) {
-            sink.Write(LoadLanes(filtered + 4 * b), line, out);
+            sink.Write(LoadLanes(done + 4 * b), line, out);
           }
           left -= take;
         }
@@ -626,7 +634,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
       StoreLanes(values, source.Values(run.samples + base,
                                        FourLanes(lanes[0], lanes[1], lanes[2], lanes[3])));
       if (kFilter != kFilterOff) {
-        FilterValues<kFilter>(values, values, rest, run.history[0], run.coefficients);
+        FilterValues<kFilter>(values, rest, run.history[0], run.coefficients);
       }
       int32_t kept[16];
       sink.WriteTo(LoadLanes(values), kept, kept + 4, kept + 8);
