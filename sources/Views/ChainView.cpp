@@ -211,10 +211,7 @@ void ChainView::Clone() {
 }
 
 void ChainView::ChangeCell(int column, int row, ButtonMask direction, int verticalStep) {
-  const int delta = direction == BUTTON_LEFT    ? -1
-                    : direction == BUTTON_RIGHT ? 1
-                    : direction == BUTTON_UP    ? verticalStep
-                                                : -verticalStep;
+  const int delta = DirectionDelta(direction, verticalStep);
   if (column == 0) {
     const unsigned char phrase = Phrase(row);
     const int value = std::min(std::max((phrase == EMPTY_VALUE ? 0 : phrase) + delta, 0),

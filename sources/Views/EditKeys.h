@@ -42,6 +42,15 @@ inline void DirectionStep(ButtonMask direction, int& columns, int& rows) {
   rows = direction == BUTTON_UP ? -1 : direction == BUTTON_DOWN ? 1 : 0;
 }
 
+// The change a direction makes to a value: -1 and +1 for LEFT and RIGHT, +big and -big for
+// UP and DOWN.
+constexpr int DirectionDelta(ButtonMask direction, int big) {
+  return direction == BUTTON_LEFT    ? -1
+         : direction == BUTTON_RIGHT ? 1
+         : direction == BUTTON_UP    ? big
+                                     : -big;
+}
+
 // Calls act(direction) for each held direction, in kDirectionOrder.
 template <typename Act> void ForEachDirection(ButtonMask mask, Act&& act) {
   for (ButtonMask direction : kDirectionOrder) {

@@ -295,7 +295,6 @@ void PhraseView::Clone() {
 
 void PhraseView::ChangeCell(ButtonMask direction, int column, int step) {
   const uint32_t value = Value(column, step);
-  const int small = direction == BUTTON_LEFT ? -1 : direction == BUTTON_RIGHT ? 1 : 0;
   switch (column) {
   case PhraseStore::NOTE:
   case PhraseStore::INSTRUMENT: {
@@ -304,8 +303,7 @@ void PhraseView::ChangeCell(ButtonMask direction, int column, int step) {
     }
     const bool note = column == PhraseStore::NOTE;
     const int range = note ? kNoteRange : kInstrumentRange;
-    const int big = note ? 12 : 16;
-    const int delta = small != 0 ? small : direction == BUTTON_UP ? big : -big;
+    const int delta = DirectionDelta(direction, note ? 12 : 16);
     const int changed = ((static_cast<int>(value) + delta) % range + range) % range;
     SetValue(column, step, static_cast<uint32_t>(changed));
     (note ? lastNote_ : lastInstrument_) = changed;

@@ -113,12 +113,8 @@ void SongView::ProcessNormal(ButtonMask mask) {
     } else if (Has(mask, BUTTON_A | BUTTON_R)) {
       HoldMute(true, channel, channel);
     } else if (Directions(mask) != 0) {
-      ForEachDirection(mask, [this](ButtonMask direction) {
-        ChangeCell(direction == BUTTON_LEFT    ? -1
-                   : direction == BUTTON_RIGHT ? 1
-                   : direction == BUTTON_UP    ? 16
-                                               : -16);
-      });
+      ForEachDirection(mask,
+                       [this](ButtonMask direction) { ChangeCell(DirectionDelta(direction, 16)); });
     } else if (Only(mask, BUTTON_A)) {
       TakeOrPut();
       SetMode(MODE_A_PENDING);

@@ -87,31 +87,29 @@ void TableView::MoveCursor(int columns, int rows) {
   SetDirty();
 }
 
-void TableView::ChangeCell(int delta) {
+void TableView::MoveAndStart(ButtonMask mask) {
+  EditKeys::ForEachStep(mask, [this](int columns, int rows) { MoveCursor(columns, rows); });
+  if ((mask & BUTTON_START) != 0) {
+    Play(false);
+  }
+}
+
+void TableView::Play(bool fromLastStart) {
+  Player::GetInstance()->OnStartButton(Player::PM_PHRASE, GetViewContext()->StartPoint(),
+                                       fromLastStart);
+}
+
+void TableView::ChangeCell(ButtonMask direction) {
   Table& table = Current();
   if (IsCommandColumn(column_)) {
     uint32_t& command = Command(table, column_, row_);
-    switch (delta) {
-    case 1:
-      command = CommandList::NextCommand(command);
-      break;
-    case -1:
-      command = CommandList::PreviousCommand(command);
-      break;
-    case 16:
-      command = CommandList::NextCommandGroup(command);
-      break;
-    default:
-      command = CommandList::PreviousCommandGroup(command);
-      break;
-    }
+    command = direction == BUTTON_RIGHT  ? CommandList::NextCommand(command)
+              : direction == BUTTON_LEFT ? CommandList::PreviousCommand(command)
+              : direction == BUTTON_UP   ? CommandList::NextCommandGroup(command)
+                                         : CommandList::PreviousCommandGroup(command);
     lastCommand_ = command;
   } else {
-    // +1 and -1 move to the next digit, +16 and -16 change the digit.
-    const ButtonMask direction = delta == 1    ? BUTTON_RIGHT
-                                 : delta == -1 ? BUTTON_LEFT
-                                 : delta == 16 ? BUTTON_UP
-                                               : BUTTON_DOWN;
+    // LEFT and RIGHT move to the next digit, UP and DOWN change the digit.
     editField_->ProcessArrow(direction);
     Parameter(table, column_, row_) = static_cast<unsigned short>(edit_.GetInt());
   }
@@ -202,12 +200,16 @@ void TableView::Paste() {
   SetDirty();
 }
 
-void TableView::QuickCut() {
+void TableView::StartSelection() {
+  selection_ = true;
   anchorColumn_ = column_;
   anchorRow_ = row_;
   savedColumn_ = static_cast<uint8_t>(column_);
   savedRow_ = static_cast<uint8_t>(row_);
-  selection_ = true;
+}
+
+void TableView::QuickCut() {
+  StartSelection();
   if (IsCommandColumn(column_)) {
     // The command with its parameter.
     column_++;
@@ -251,18 +253,10 @@ void TableView::ProcessButtonMask(ButtonMask mask, bool pressed) {
 void TableView::ProcessNormal(ButtonMask mask) {
   using EditKeys::Has;
   using EditKeys::Only;
-  Player* player = Player::GetInstance();
-  const ViewContext& context = *GetViewContext();
   if ((mask & BUTTON_B) != 0) {
-    const struct {
-      ButtonMask direction;
-      int delta;
-    } switches[] = {{BUTTON_LEFT, -1}, {BUTTON_RIGHT, 1}, {BUTTON_DOWN, -16}, {BUTTON_UP, 16}};
-    for (const auto& step : switches) {
-      if ((mask & step.direction) != 0) {
-        SwitchTable(step.delta);
-      }
-    }
+    EditKeys::ForEachDirection(mask, [this](ButtonMask direction) {
+      SwitchTable(EditKeys::DirectionDelta(direction, 16));
+    });
     if (Has(mask, BUTTON_B | BUTTON_A)) {
       QuickCut();
     } else if (Has(mask, BUTTON_B | BUTTON_L)) {
@@ -271,15 +265,7 @@ void TableView::ProcessNormal(ButtonMask mask) {
     return;
   }
   if ((mask & BUTTON_A) != 0) {
-    const struct {
-      ButtonMask direction;
-      int delta;
-    } changes[] = {{BUTTON_DOWN, -16}, {BUTTON_UP, 16}, {BUTTON_LEFT, -1}, {BUTTON_RIGHT, 1}};
-    for (const auto& change : changes) {
-      if ((mask & change.direction) != 0) {
-        ChangeCell(change.delta);
-      }
-    }
+    EditKeys::ForEachDirection(mask, [this](ButtonMask direction) { ChangeCell(direction); });
     if (Only(mask, BUTTON_A)) {
       TakeOrPut();
     } else if (Has(mask, BUTTON_A | BUTTON_L)) {
@@ -299,34 +285,19 @@ void TableView::ProcessNormal(ButtonMask mask) {
         SwitchView(VIEW_TABLE2);
       }
     } else if (Has(mask, BUTTON_R | BUTTON_START)) {
-      player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), true);
+      Play(true);
     }
     return;
   }
-  for (ButtonMask direction : EditKeys::kDirectionOrder) {
-    if ((mask & direction) != 0) {
-      int columns, rows;
-      EditKeys::DirectionStep(direction, columns, rows);
-      MoveCursor(columns, rows);
-    }
-  }
-  if ((mask & BUTTON_START) != 0) {
-    player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), false);
-  }
+  MoveAndStart(mask);
 }
 
 void TableView::ProcessSelection(ButtonMask mask) {
   using EditKeys::Has;
   if (!selection_) {
-    selection_ = true;
-    anchorColumn_ = column_;
-    anchorRow_ = row_;
-    savedColumn_ = static_cast<uint8_t>(column_);
-    savedRow_ = static_cast<uint8_t>(row_);
+    StartSelection();
     SetDirty();
   }
-  Player* player = Player::GetInstance();
-  const ViewContext& context = *GetViewContext();
   if (Has(mask, BUTTON_B | BUTTON_L)) {
     Widen();
   } else if ((mask & BUTTON_B) != 0) {
@@ -339,20 +310,10 @@ void TableView::ProcessSelection(ButtonMask mask) {
   } else if (Has(mask, BUTTON_R | BUTTON_UP)) {
     SwitchView(VIEW_PHRASE);
   } else if (Has(mask, BUTTON_R | BUTTON_START)) {
-    player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), true);
-  } else if ((mask & (BUTTON_L | BUTTON_R)) != 0) {
-    // L alone, and R with anything else: nothing.
-  } else {
-    for (ButtonMask direction : EditKeys::kDirectionOrder) {
-      if ((mask & direction) != 0) {
-        int columns, rows;
-        EditKeys::DirectionStep(direction, columns, rows);
-        MoveCursor(columns, rows);
-      }
-    }
-    if ((mask & BUTTON_START) != 0) {
-      player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), false);
-    }
+    Play(true);
+  } else if ((mask & (BUTTON_L | BUTTON_R)) == 0) {
+    // L alone, and R with anything else, do nothing.
+    MoveAndStart(mask);
   }
 }
 

@@ -52,7 +52,12 @@ private:
   void ProcessNormal(ButtonMask mask);
   void ProcessSelection(ButtonMask mask);
   void MoveCursor(int columns, int rows);
-  void ChangeCell(int delta);
+  // Plain directions move the cursor, then START plays.
+  void MoveAndStart(ButtonMask mask);
+  void Play(bool fromLastStart);
+  // A command steps through the command list (by groups with UP and DOWN); a parameter
+  // takes the direction in its edit field.
+  void ChangeCell(ButtonMask direction);
   void TakeOrPut();
   void SwitchTable(int delta);
   // The rectangle between anchor and cursor, corners included.
@@ -62,6 +67,8 @@ private:
   void Paste();
   void QuickCut();
   void Widen();
+  // The selection begins at the cursor.
+  void StartSelection();
   // The selection ends and the cursor goes back to where it began.
   void EndSelection();
   void DrawNotes();
