@@ -4,17 +4,10 @@
 #include "Audio/Mixer.h"
 #include "Audio/PlayerMixer.h"
 #include "Player/Player.h"
-#include "System/System.h"
 #include "Views/PlayerDisplay.h"
 #include "Views/ViewContext.h"
 
 #include <cstdio>
-
-namespace {
-
-constexpr int kLowBattery = 90;
-
-} // namespace
 
 MixerView::MixerView(I_ViewWindow& window, ViewContext* viewContext)
     : View(window, viewContext) {}
@@ -43,34 +36,8 @@ void MixerView::DrawView() {
 }
 
 void MixerView::OnPlayerUpdate(PlayerEvent, unsigned int) {
-  const int x = kStatusColumn;
-  const int top = GetAnchor().y;
-  char text[16];
-  PlayerMixer* mixer = PlayerMixer::GetInstance();
-  SetColor(COLOR_FOREGROUND);
-  DrawString(x, top, mixer->Clipped() ? "clip" : "----", TextStyle{});
-  std::snprintf(text, sizeof(text), "%3.3d%%", mixer->GetPlayedBufferLevel());
-  DrawString(x, top + 1, text, TextStyle{});
-
-  int timeRow = top + 2;
-  System* system = System::GetInstance();
-  const int battery = system != nullptr ? system->GetBatteryLevel() : -1;
-  if (battery >= 0) {
-    std::snprintf(text, sizeof(text), "%3.3d", battery);
-    if (battery < kLowBattery) {
-      blink_ = !blink_;
-      SetColor(COLOR_HICOLOR2);
-      DrawString(x, top + 2, text, TextStyle{static_cast<uint8_t>(blink_)});
-    } else {
-      SetColor(COLOR_FOREGROUND);
-      DrawString(x, top + 2, text, TextStyle{});
-    }
-    timeRow++;
-  }
-  const int seconds = static_cast<int>(Player::GetInstance()->GetPlayTime());
-  std::snprintf(text, sizeof(text), "%2.2d:%2.2d", (seconds / 60) % 100, seconds % 60);
-  SetColor(COLOR_FOREGROUND);
-  DrawString(x, timeRow, text, TextStyle{});
+  // The level is read at each notice, and the time stays after a stop.
+  status_.Draw(*this, PlayerMixer::GetInstance()->GetPlayedBufferLevel(), true);
   DrawChannelNotes();
 }
 

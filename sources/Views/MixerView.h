@@ -7,11 +7,10 @@
 #pragma once
 
 #include "UI/View.h"
+#include "Views/StatusColumn.h"
 
 class MixerView : public View {
 public:
-  static constexpr int kStatusColumn = 35;
-
   MixerView(I_ViewWindow& window, ViewContext* viewContext);
 
   void DrawView() override;
@@ -21,6 +20,5 @@ public:
 private:
   void DrawChannelNotes();
 
-  // The battery level blinks while it is low.
-  bool blink_ = false;
+  StatusColumn status_;
 };

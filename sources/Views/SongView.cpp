@@ -5,7 +5,6 @@
 #include "Model/Project/SyncMaster.h"
 #include "Model/Song/Song.h"
 #include "Player/Player.h"
-#include "System/System.h"
 #include "UI/ViewLayout.h"
 #include "Views/PlayerDisplay.h"
 #include "Views/UIController.h"
@@ -19,7 +18,6 @@ using namespace EditKeys;
 namespace {
 
 constexpr int kLabelColumn = 7;
-constexpr int kStatusColumn = 35;
 constexpr int kBlockRows = 22;
 constexpr unsigned char kLastChain = 0xFE;
 
@@ -465,40 +463,11 @@ void SongView::DrawPlayState(PlayerEvent event) {
 }
 
 void SongView::DrawStatus(PlayerEvent event) {
-  PlayerMixer* mixer = PlayerMixer::GetInstance();
-  const int x = kStatusColumn;
-  int row = ViewLayout::kAnchorRow;
-  SetColor(COLOR_FOREGROUND);
-  DrawString(x, row++, mixer->Clipped() ? "clip" : "----", TextStyle{});
-
+  // The buffer level is read once a sixteenth.
   const int sixteenth = SyncMaster::GetInstance()->GetSixteenthCount();
   if (sixteenth != levelSixteenth_) {
     levelSixteenth_ = sixteenth;
-    bufferLevel_ = mixer->GetPlayedBufferLevel();
+    bufferLevel_ = PlayerMixer::GetInstance()->GetPlayedBufferLevel();
   }
-  char text[16];
-  std::snprintf(text, sizeof(text), "%3.3d%%", bufferLevel_);
-  DrawString(x, row++, text, TextStyle{});
-
-  System* system = System::GetInstance();
-  const int battery = system != nullptr ? system->GetBatteryLevel() : -1;
-  if (battery >= 0) {
-    std::snprintf(text, sizeof(text), "%3.3d", battery);
-    if (battery < 90) {
-      blink_ = !blink_;
-      SetColor(COLOR_HICOLOR2);
-      DrawString(x, row, text, TextStyle{static_cast<uint8_t>(blink_ ? 1 : 0)});
-      SetColor(COLOR_FOREGROUND);
-    } else {
-      DrawString(x, row, text, TextStyle{});
-    }
-    row++;
-  }
-  if (event == PLAYER_STOP) {
-    DrawString(x, row, "     ", TextStyle{});
-    return;
-  }
-  const int seconds = static_cast<int>(Player::GetInstance()->GetPlayTime());
-  std::snprintf(text, sizeof(text), "%2.2d:%2.2d", (seconds / 60) % 100, seconds % 60);
-  DrawString(x, row, text, TextStyle{});
+  status_.Draw(*this, bufferLevel_, event != PLAYER_STOP);
 }

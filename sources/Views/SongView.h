@@ -9,6 +9,7 @@
 
 #include "Model/Song/SongLimits.h"
 #include "Views/EditingView.h"
+#include "Views/StatusColumn.h"
 
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ private:
 
   int markerRow_[SONG_CHANNEL_COUNT] = {};
   int indicatorRow_[SONG_CHANNEL_COUNT] = {};
-  bool blink_ = false;
+  StatusColumn status_;
   // The sixteenth whose play state was drawn last, and the one the buffer level was read at.
   int drawnSixteenth_ = -1;
   int levelSixteenth_ = -1;
