@@ -240,6 +240,10 @@ TEST_F(SerialMidiDeviceTest, APortThatGoesAwayIsClosedByTheServiceWithOneLineEac
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(device->HasFailed());
+    // The sender marks the failure just before it posts.
+    while (poster.Targets().empty() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(poster.Targets().size(), 1u);
     service.ProcessPending();
     EXPECT_FALSE(service.HasOutput());
