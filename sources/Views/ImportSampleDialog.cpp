@@ -7,7 +7,6 @@
 #include "Model/Samples/SamplePool.h"
 #include "Player/Player.h"
 #include "System/Console/Trace.h"
-#include "System/FileSystem/Dir.h"
 #include "System/FileSystem/FileSystem.h"
 #include "UI/MessageBox.h"
 #include "Views/EditKeys.h"
@@ -58,34 +57,23 @@ void ImportSampleDialog::SetCurrentPath(const Path& path) {
   entries_.clear();
   folders_.clear();
 
-  FileSystem* fs = FileSystem::GetInstance();
-  std::unique_ptr<I_Dir> folder(fs != nullptr ? fs->OpenDir(currentFolder_.GetPath().c_str())
-                                              : nullptr);
-  if (folder) {
-    folder->GetContent("*");
-    std::vector<Path> listed;
-    for (auto* node = folder->Head(); node != nullptr; node = node->next) {
-      listed.push_back(*node->item);
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Path& a, const Path& b) { return a.GetText() < b.GetText(); });
-    for (Path& entry : listed) {
-      if (!IsHidden(entry.GetName()) && entry.IsDirectory()) {
-        if (entry.GetText() == previous.GetText()) {
-          selected_ = static_cast<int>(entries_.size());
-        }
-        entries_.push_back(entry);
-        folders_.push_back(true);
-      }
-    }
-    for (Path& entry : listed) {
-      const std::string name = entry.GetName();
-      if (name.empty() || name[0] == '.' || entry.IsDirectory() || !entry.Matches("*.wav")) {
-        continue;
+  std::vector<Path> listed = FileSystemService::ListSorted(currentFolder_);
+  for (Path& entry : listed) {
+    if (!IsHidden(entry.GetName()) && entry.IsDirectory()) {
+      if (entry.GetText() == previous.GetText()) {
+        selected_ = static_cast<int>(entries_.size());
       }
       entries_.push_back(entry);
-      folders_.push_back(false);
+      folders_.push_back(true);
     }
+  }
+  for (Path& entry : listed) {
+    const std::string name = entry.GetName();
+    if (name.empty() || name[0] == '.' || entry.IsDirectory() || !entry.Matches("*.wav")) {
+      continue;
+    }
+    entries_.push_back(entry);
+    folders_.push_back(false);
   }
   SetDirty();
 }

@@ -1,7 +1,7 @@
 #include "Views/SelectProjectDialog.h"
 
 #include "System/Console/Trace.h"
-#include "System/FileSystem/Dir.h"
+#include "System/FileSystem/FileSystem.h"
 #include "UI/MessageBox.h"
 #include "Views/NewProjectDialog.h"
 
@@ -55,22 +55,11 @@ void SelectProjectDialog::SetCurrentPath(const Path& path) {
   currentFolder_ = path;
   entries_.clear();
 
-  FileSystem* fs = FileSystem::GetInstance();
-  std::unique_ptr<I_Dir> folder(fs != nullptr ? fs->OpenDir(path.GetPath().c_str()) : nullptr);
-  if (folder) {
-    folder->GetContent("*");
-    std::vector<Path> listed;
-    for (auto* node = folder->Head(); node != nullptr; node = node->next) {
-      listed.push_back(*node->item);
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Path& a, const Path& b) { return a.GetText() < b.GetText(); });
-    for (Path& entry : listed) {
-      const std::string name = entry.GetName();
-      const bool hidden = !name.empty() && name[0] == '.' && name.compare(0, 2, "..") != 0;
-      if (!hidden && entry.IsDirectory()) {
-        entries_.push_back(entry);
-      }
+  for (Path& entry : FileSystemService::ListSorted(path)) {
+    const std::string name = entry.GetName();
+    const bool hidden = !name.empty() && name[0] == '.' && name.compare(0, 2, "..") != 0;
+    if (!hidden && entry.IsDirectory()) {
+      entries_.push_back(entry);
     }
   }
   top_ = 0;

@@ -103,6 +103,19 @@ TEST_F(FileSystemFixture, ListsMatchingEntriesInTheirOwnCaseWhateverTheirLength)
   EXPECT_EQ(capture.lines.back(), "[*ERROR*] Failed to open " + File("nothing-here"));
 }
 
+TEST_F(FileSystemFixture, ListSortedGivesEveryEntryByPathAndNoneForAMissingFolder) {
+  Write("b.wav", "");
+  Write("a", "");
+  ASSERT_EQ(mkdir(File("C").c_str(), 0755), 0);
+  Write("C.wav", "");
+  std::vector<std::string> names;
+  for (const Path& entry : FileSystemService::ListSorted(Path(folder))) {
+    names.push_back(entry.GetName());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "C", "C.wav", "a", "b.wav"}));
+  EXPECT_TRUE(FileSystemService::ListSorted(Path(File("nothing-here"))).empty());
+}
+
 TEST_F(FileSystemFixture, ListingEntriesJoinTheFolderWithOneSlash) {
   Write("x.wav", "");
   std::string withSlash = folder + "/";

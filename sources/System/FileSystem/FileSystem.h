@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Path;
 
@@ -88,4 +89,8 @@ bool Copy(const Path& source, const Path& destination);
 // or read, or when it holds more than limit bytes; reason then says why (kNoSuchFile for a
 // file that is not there, so callers can tell a missing file from a bad one).
 bool ReadFile(const char* path, size_t limit, std::string& data, std::string* reason = nullptr);
+
+// Every entry of a folder ("." and ".." among them), sorted by path; none when the folder
+// cannot be listed.
+std::vector<Path> ListSorted(const Path& folder);
 } // namespace FileSystemService

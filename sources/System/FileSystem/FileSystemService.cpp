@@ -1,6 +1,8 @@
 #include "System/Console/Trace.h"
+#include "System/FileSystem/Dir.h"
 #include "System/FileSystem/Path.h"
 
+#include <algorithm>
 #include <memory>
 
 bool FileSystemService::Copy(const Path& source, const Path& destination) {
@@ -88,4 +90,20 @@ bool FileSystemService::ReadFile(const char* path, size_t limit, std::string& da
     data.append(buffer, static_cast<size_t>(count));
   }
   return true;
+}
+
+std::vector<Path> FileSystemService::ListSorted(const Path& folder) {
+  std::vector<Path> entries;
+  FileSystem* fs = FileSystem::GetInstance();
+  std::unique_ptr<I_Dir> dir(fs != nullptr ? fs->OpenDir(folder.GetPath().c_str()) : nullptr);
+  if (!dir) {
+    return entries;
+  }
+  dir->GetContent("*");
+  for (auto* node = dir->Head(); node != nullptr; node = node->next) {
+    entries.push_back(*node->item);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Path& a, const Path& b) { return a.GetText() < b.GetText(); });
+  return entries;
 }
