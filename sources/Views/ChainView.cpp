@@ -5,7 +5,6 @@
 #include "Player/Player.h"
 #include "UI/ViewLayout.h"
 #include "Views/PlayerDisplay.h"
-#include "Views/UIController.h"
 #include "Views/ViewContext.h"
 
 #include <algorithm>
@@ -61,25 +60,18 @@ void ChainView::OnFocus() {
 // --- keys --------------------------------------------------------------------------------
 
 bool ChainView::ProcessCommon(ButtonMask mask) {
-  Player* player = Player::GetInstance();
-  ViewContext& context = *GetViewContext();
-  if (Only(mask, BUTTON_START)) {
-    player->OnStartButton(Player::PM_CHAIN, context.StartPoint(), false);
+  if (ProcessPlayKeys(mask, Player::PM_CHAIN)) {
     return true;
   }
   if ((mask & BUTTON_R) == 0) {
     return false;
   }
-  if (Has(mask, BUTTON_R | BUTTON_START)) {
-    player->OnStartButton(Player::PM_CHAIN, context.StartPoint(), true);
-  } else if (Has(mask, BUTTON_R | BUTTON_L)) {
-    UIController::GetInstance()->UnmuteAll();
-  } else if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
+  if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
     SwitchView(VIEW_SONG);
   } else if (Has(mask, BUTTON_R | BUTTON_RIGHT)) {
     const unsigned char phrase = Phrase(Row());
     if (phrase != EMPTY_VALUE) {
-      context.currentPhrase = phrase;
+      GetViewContext()->currentPhrase = phrase;
       SwitchView(VIEW_PHRASE);
     }
   }

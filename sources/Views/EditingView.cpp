@@ -1,6 +1,8 @@
 // The dispatcher of the editing views. Main thread, under the mixing lock.
 #include "Views/EditingView.h"
 
+#include "Player/Player.h"
+#include "Views/UIController.h"
 #include "Views/ViewContext.h"
 
 using namespace EditKeys;
@@ -47,6 +49,19 @@ void EditingView::ProcessButtonMask(ButtonMask mask, bool pressed) {
   }
   ProcessNormal(mask);
   SetDirty();
+}
+
+bool EditingView::ProcessPlayKeys(ButtonMask mask, int playMode) {
+  const bool again = Has(mask, BUTTON_R | BUTTON_START);
+  if (Only(mask, BUTTON_START) || again) {
+    Player::GetInstance()->OnStartButton(playMode, GetViewContext()->StartPoint(), again);
+    return true;
+  }
+  if (Has(mask, BUTTON_R | BUTTON_L)) {
+    UIController::GetInstance()->UnmuteAll();
+    return true;
+  }
+  return false;
 }
 
 void EditingView::HoldMute(bool solo, int first, int last) {

@@ -26,6 +26,9 @@ protected:
   // B+L, then L+A: a copy of the item under the cursor into its cell.
   virtual void Clone() = 0;
 
+  // START plays in the player mode from the cursor, R+START from where the last start began,
+  // R+L unmutes every channel; true when the mask was one of them.
+  bool ProcessPlayKeys(ButtonMask mask, int playMode);
   // Solos (A+R) or toggles the mute of (B+R) first..last while R is held.
   void HoldMute(bool solo, int first, int last);
   // The same on the song cursor's channel.

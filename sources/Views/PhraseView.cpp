@@ -12,7 +12,6 @@
 #include "UI/NoteText.h"
 #include "UI/ViewLayout.h"
 #include "Views/PlayerDisplay.h"
-#include "Views/UIController.h"
 #include "Views/ViewContext.h"
 
 #include <algorithm>
@@ -100,20 +99,14 @@ void PhraseView::SetCursor(const ViewCursor& cursor) {
 // --- keys --------------------------------------------------------------------------------
 
 bool PhraseView::ProcessCommon(ButtonMask mask, bool normal) {
-  Player* player = Player::GetInstance();
-  ViewContext& context = *GetViewContext();
-  if (Only(mask, BUTTON_START)) {
-    player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), false);
+  if (ProcessPlayKeys(mask, Player::PM_PHRASE)) {
     return true;
   }
   if ((mask & BUTTON_R) == 0) {
     return false;
   }
-  if (Has(mask, BUTTON_R | BUTTON_START)) {
-    player->OnStartButton(Player::PM_PHRASE, context.StartPoint(), true);
-  } else if (Has(mask, BUTTON_R | BUTTON_L)) {
-    UIController::GetInstance()->UnmuteAll();
-  } else if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
+  ViewContext& context = *GetViewContext();
+  if (Has(mask, BUTTON_R | BUTTON_LEFT)) {
     SwitchView(VIEW_CHAIN);
   } else if (Has(mask, BUTTON_R | BUTTON_RIGHT)) {
     const uint32_t instrument = Value(PhraseStore::INSTRUMENT, row_);

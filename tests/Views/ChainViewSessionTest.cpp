@@ -110,6 +110,20 @@ const edit::Case kCases[] = {
       {"beside", 0, 0, "Chain 0a "},
       {"empty", 0, 0, "Chain 0a "},
       {"song", 13, 6, "0A", "dd"}}},
+    {"StartPlaysTheChainOnTheCursorsChannelAlone",
+     [](fixtures::SongWriter& song, Project&) {
+       song.Param(0, "sample", 0);
+       for (int channel = 0; channel < 2; channel++) {
+         song.Cell(0, channel, channel).ChainRow(channel, 0, channel).Step(channel, 0, 60, 0);
+       }
+     },
+     // Channel 0's chain plays and is marked on row 0; channel 1, beside it in the song row,
+     // stays silent.
+     {{"R+RIGHT START ~600", "playing"}, {"START ~300", "stopped"}},
+     {{"playing", 9, Y(0), ">"},
+      {"playing", 10, 27, "C  "},
+      {"playing", 13, 27, "   "},
+      {"stopped", 9, Y(0), " "}}},
     {"RRightOnARowWithoutAPhraseStays",
      [](fixtures::SongWriter& song, Project&) { song.Cell(0, 0, 0).ChainRow(0, 0, 6); },
      {{"R+RIGHT DOWN R+RIGHT", "stayed"}, {"UP R+RIGHT", "phrase"}},
