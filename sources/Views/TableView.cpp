@@ -147,6 +147,7 @@ void TableView::Copy() {
   Normalise(left, top, right, bottom);
   anchorColumn_ = left;
   anchorRow_ = top;
+  clipColumn_ = left;
   clipWidth_ = right - left + 1;
   clipHeight_ = bottom - top + 1;
   Table& table = Current();
@@ -185,7 +186,7 @@ void TableView::Cut() {
 
 void TableView::Paste() {
   Table& table = Current();
-  for (int column = anchorColumn_; column < anchorColumn_ + clipWidth_; column++) {
+  for (int column = clipColumn_; column < clipColumn_ + clipWidth_; column++) {
     for (int j = 0; j < clipHeight_; j++) {
       const int row = (row_ + j) % kRows;
       if (IsCommandColumn(column)) {

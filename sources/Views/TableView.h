@@ -80,10 +80,12 @@ private:
   Variable edit_;
   std::unique_ptr<UIBigHexVarField> editField_;
   bool selection_ = false;
-  // The fixed corner of the selection, and after a copy the clipboard's left column and top
-  // row.
+  // The fixed corner of the selection (after a copy its top left corner).
   int anchorColumn_ = 0;
   int anchorRow_ = 0;
+  // The columns the clipboard holds: from its left column, clipWidth_ of them. Kept apart from
+  // the anchor, which a later selection moves.
+  int clipColumn_ = 0;
   int clipWidth_ = 0;
   int clipHeight_ = 0;
   Table clipboard_;

@@ -76,6 +76,14 @@ const edit::Case kCases[] = {
       {"pasted", kCommand1, Y(1), "KILL 0002"},
       {"pasted", kCommand1, Y(2), "HOP ", "dddd"},
       {"pasted", kCommand1, Y(3), "KILL 0004"}}},
+    // A selection begun after the copy and left with R+UP moves its corner, not the clipboard.
+    {"APasteAfterALeftSelectionPutsTheCopiedColumns",
+     Reach([](fixtures::SongWriter& song, Project&) {
+       song.TableCommand(0, 0, 0, "VOLM", 1).TableCommand(0, 1, 0, "PTCH", 2);
+     }),
+     {{kOpen + "B+L DOWN B RIGHT*2 B+L R+UP R+DOWN DOWN*5 A+L", "pasted"}},
+     {{"pasted", kCommand1, Y(5), "VOLM 0000 ---- 0000"},
+      {"pasted", kCommand1, Y(6), "PTCH 0000 ---- 0000"}}},
     {"BAOnACommandCutsThePairAndOnAParameterOnlyIt",
      Reach([](fixtures::SongWriter& song, Project&) {
        song.TableCommand(0, 0, 0, "VOLM", 0x1234).TableCommand(0, 0, 1, "PTCH", 0x0005);
