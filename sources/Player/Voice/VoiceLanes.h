@@ -1,6 +1,6 @@
 // Four 32-bit lanes for the voice loops, on SSE2 or NEON: the few operations that the run
 // loops make on them, the exact Q15 gain of four values, and the interpolating source of the
-// mono linear run. Render thread. VOICE_LANES is defined where either instruction set is.
+// mono linear run. Render thread. VELMORA_VOICE_LANES is defined where either instruction set is.
 #pragma once
 
 #include "Foundation/Q15.h"
@@ -11,13 +11,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#define VOICE_LANES 1
+#define VELMORA_VOICE_LANES 1
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
-#define VOICE_LANES 1
+#define VELMORA_VOICE_LANES 1
 #endif
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 
 namespace VoiceLanes {
 

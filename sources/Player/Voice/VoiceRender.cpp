@@ -18,7 +18,7 @@
 
 namespace {
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 using namespace VoiceLanes;
 #endif
 
@@ -261,7 +261,7 @@ void RenderRun(Run& run, int frames) {
 
 using RunFunction = void (*)(Run&, int);
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 
 
 // Stereo frames of a run that one pass of RenderMonoLinearRun may take: its positions, taken
@@ -367,7 +367,7 @@ void RenderStereoRun(Run& run, int frames) {
   }
 }
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 
 // The rest of the frame after the filter: attenuation and pan, the line (two planes) and the
 // output, with the output gain when kScaled, mono when kMonoOut.
@@ -411,7 +411,7 @@ template <bool kSharedPan, bool kScaled, bool kMonoOut> struct MonoLinearSink {
 // Multiplies count values by a Q15 gain, each exactly as Q15::Mul does.
 void ScaleValues(int32_t* values, int count, int32_t gain) {
   int i = 0;
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
   if (IsLaneGain(gain)) {
     const LaneGain lanes = MakeLaneGain(gain);
     for (; i + 4 <= count; i += 4) {
@@ -424,7 +424,7 @@ void ScaleValues(int32_t* values, int count, int32_t gain) {
   }
 }
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 
 // values[j] = Filter<kFilter>(values[j], h, c) for the count (at least 1) values in turn. With
 // no blend the high history is 0 after any value (it is the negated direct part, which is 0),
@@ -659,7 +659,7 @@ void RenderMonoLinearRun(Run& run, int frames) {
 
 #endif
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 
 // Whether a run fits RenderMonoLinearRun.
 bool FitsMonoLinearRun(int channels, bool linear, bool feedback, bool shape,
@@ -726,7 +726,7 @@ RunFunction PickDownsample(bool downsample, bool linear, bool feedback, int filt
              : PickInterpolation<kChannels, false>(linear, feedback, filter, shape, sharedPan);
 }
 
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
 template <int kFilter, bool kShape, bool kSharedPan, bool kScaled, bool kMonoOut>
 RunFunction PickMonoLinearVolume(int32_t volumeGain) {
   if (GainShift(volumeGain) >= 0) {
@@ -815,7 +815,7 @@ RunFunction PickRun(int channels, bool downsample, bool linear, bool feedback, i
                     bool mono, bool planar, bool& finalForm) {
   const bool sharedPan = gains.gainA == gains.gainB;
   finalForm = false;
-#if defined(VOICE_LANES)
+#if defined(VELMORA_VOICE_LANES)
   if (!downsample &&
       FitsMonoLinearRun(channels, linear, feedback, shape, gains, outputGain, scaled)) {
     finalForm = true;
