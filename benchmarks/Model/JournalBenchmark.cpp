@@ -2,6 +2,7 @@
 // project taken before and after the event (Begin and End) for an edit of one cell, and an
 // undo with its redo; and the picture alone. An empty project with every instrument, the
 // largest picture there is (its size does not depend on the song).
+#include "ModelServices.h"
 #include "Model/Journal/ModelImage.h"
 #include "Model/Journal/ProjectJournal.h"
 #include "Model/Persistency/PersistencyService.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-class NullLogger : public Trace::Logger {
-public:
-  void AddLine(const char*) override {}
-};
-
 std::unique_ptr<Project> MakeProject() {
-  static UnixFileSystem fileSystem;
-  static NullLogger logger;
-  if (FileSystem::GetInstance() == nullptr) {
-    FileSystem::Install(&fileSystem);
-    Trace::GetInstance()->SetLogger(&logger);
-  }
+  benchsetup::InstallModelServices();
   PersistencyService::GetInstance();
   return std::make_unique<Project>();
 }

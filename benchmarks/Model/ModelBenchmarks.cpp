@@ -2,6 +2,7 @@
 // stores, the tables and grooves), and the time to load a project folder of 64 WAV files
 // (20 MiB of 16-bit mono audio, and 20 MiB of 24-bit stereo audio, which is converted) against
 // reading the same files the way cat does, warm cache.
+#include "ModelServices.h"
 #include "Model/Persistency/PersistencyService.h"
 #include "Model/Project/ProjectLoader.h"
 #include "Model/Samples/SamplePool.h"
@@ -27,18 +28,8 @@ namespace {
 constexpr int kFiles = 64;
 constexpr int kFileBytes = 20 * 1024 * 1024 / kFiles;
 
-class NullLogger : public Trace::Logger {
-public:
-  void AddLine(const char*) override {}
-};
-
 void Install() {
-  static UnixFileSystem fileSystem;
-  static NullLogger logger;
-  if (FileSystem::GetInstance() == nullptr) {
-    FileSystem::Install(&fileSystem);
-    Trace::GetInstance()->SetLogger(&logger);
-  }
+  benchsetup::InstallModelServices();
   PersistencyService::GetInstance();
 }
 

@@ -2,6 +2,7 @@
 // as timgm6mb-soundfont; "./run soundfont" installs it and runs this): the heap a bank loaded
 // into the sample pool takes beside its sample data, and the time to load it against reading
 // the file the way cat does, warm cache.
+#include "ModelServices.h"
 #include "Model/Samples/SamplePool.h"
 #include "Model/Samples/SoundFontManager.h"
 #include "Platform/Posix/UnixFileSystem.h"
@@ -19,18 +20,8 @@ namespace {
 
 constexpr char kBankPath[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-class NullLogger : public Trace::Logger {
-public:
-  void AddLine(const char*) override {}
-};
-
 bool Install(benchmark::State& state) {
-  static UnixFileSystem fileSystem;
-  static NullLogger logger;
-  if (FileSystem::GetInstance() == nullptr) {
-    FileSystem::Install(&fileSystem);
-    Trace::GetInstance()->SetLogger(&logger);
-  }
+  benchsetup::InstallModelServices();
   struct stat info;
   if (stat(kBankPath, &info) != 0) {
     state.SkipWithError("the timgm6mb-soundfont package is not installed");
